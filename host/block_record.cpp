@@ -1,0 +1,273 @@
+// The block record services: what a module compiles in to reach the host's
+// record. Port and parameter indices outside what the host created are
+// ignored (setters) or answered with the absent value (getters), so a
+// caller's wrong index never writes outside a port table.
+#include "host/block_record.h"
+
+extern "C" {
+
+const DimsInfo_T DYNAMIC_DIMENSION = {-1, -1, nullptr, nullptr};
+
+namespace {
+
+ssInputPort *inputPort(SimStruct *S, int_T port) {
+  if (port < 0 || port >= S->sizes[SS_SIZES_NUM_INPUT_PORTS] ||
+      S->ports.inputs == nullptr)
+    return nullptr;
+  return &S->ports.inputs[port];
+}
+
+ssOutputPort *outputPort(SimStruct *S, int_T port) {
+  if (port < 0 || port >= S->sizes[SS_SIZES_NUM_OUTPUT_PORTS] ||
+      S->ports.outputs == nullptr)
+    return nullptr;
+  return &S->ports.outputs[port];
+}
+
+void setInputAttribute(SimStruct *S, int_T port, uint_T mask, uint_T bits) {
+  if (ssInputPort *p = inputPort(S, port))
+    p->attributes = (p->attributes & ~mask) | (bits & mask);
+}
+
+}  // namespace
+
+void ssSetErrorStatus(SimStruct *S, const char *msg) {
+  ssGetRootSS(S)->errorStatus = msg;
+}
+
+const char *ssGetErrorStatus(SimStruct *S) {
+  return ssGetRootSS(S)->errorStatus;
+}
+
+SimStruct *ssGetRootSS(SimStruct *S) {
+  return S->root != nullptr ? S->root : S;
+}
+
+void *ssGetUserData(SimStruct *S) { return S->userData; }
+
+void ssSetUserData(SimStruct *S, void *data) { S->userData = data; }
+
+const char *ssGetPath(SimStruct *S) {
+  return S->path != nullptr ? S->path : "";
+}
+
+const char *ssGetModelName(SimStruct *S) {
+  return S->modelName != nullptr ? S->modelName : "";
+}
+
+void ssSetNumSFcnParams(SimStruct *S, int_T n) {
+  S->sizes[SS_SIZES_NUM_SFCN_PARAMS] = n;
+}
+
+int_T ssGetNumSFcnParams(SimStruct *S) {
+  return S->sizes[SS_SIZES_NUM_SFCN_PARAMS];
+}
+
+int_T ssGetSFcnParamsCount(SimStruct *S) { return S->sfcnParams.count; }
+
+void ssSetSFcnParamTunable(SimStruct *S, int_T index, int_T tunable) {
+  if (index < 0 || index >= S->sfcnParams.count ||
+      S->sfcnParams.attributes == nullptr)
+    return;
+  uint_T &word = S->sfcnParams.attributes[index];
+  word = (word & ~SS_PARAM_ATTR_TUNABLE_MASK) |
+         (tunable ? 0u : SS_PARAM_ATTR_NOT_TUNABLE);
+}
+
+const mxArray *ssGetSFcnParam(SimStruct *S, int_T index) {
+  if (index < 0 || index >= S->sfcnParams.count ||
+      S->sfcnParams.params == nullptr)
+    return nullptr;
+  return S->sfcnParams.params[index];
+}
+
+void ssSetNumSampleTimes(SimStruct *S, int_T n) {
+  S->sizes[SS_SIZES_NUM_SAMPLE_TIMES] = n;
+}
+void ssSetNumContStates(SimStruct *S, int_T n) {
+  S->sizes[SS_SIZES_NUM_CONT_STATES] = n;
+}
+void ssSetNumDiscStates(SimStruct *S, int_T n) {
+  S->sizes[SS_SIZES_NUM_DISC_STATES] = n;
+}
+void ssSetNumRWork(SimStruct *S, int_T n) { S->sizes[SS_SIZES_NUM_RWORK] = n; }
+void ssSetNumIWork(SimStruct *S, int_T n) { S->sizes[SS_SIZES_NUM_IWORK] = n; }
+void ssSetNumPWork(SimStruct *S, int_T n) { S->sizes[SS_SIZES_NUM_PWORK] = n; }
+void ssSetNumModes(SimStruct *S, int_T n) { S->sizes[SS_SIZES_NUM_MODES] = n; }
+void ssSetNumNonsampledZCs(SimStruct *S, int_T n) {
+  S->sizes[SS_SIZES_NUM_NONSAMPLED_ZCS] = n;
+}
+
+void ssSetOptions(SimStruct *S, uint_T options) {
+  S->sizes[SS_SIZES_OPTIONS] = static_cast<int_T>(options);
+}
+
+void ssSetSampleTime(SimStruct *S, int_T slot, real_T t) {
+  if (slot >= 0 && slot < S->sampleTimes.count &&
+      S->sampleTimes.sampleTimes != nullptr)
+    S->sampleTimes.sampleTimes[slot] = t;
+}
+
+void ssSetOffsetTime(SimStruct *S, int_T slot, real_T t) {
+  if (slot >= 0 && slot < S->sampleTimes.count &&
+      S->sampleTimes.offsetTimes != nullptr)
+    S->sampleTimes.offsetTimes[slot] = t;
+}
+
+int_T ssSetNumInputPorts(SimStruct *S, int_T n) {
+  if (S->ports.regNumInputPorts == nullptr) return 0;
+  return S->ports.regNumInputPorts(S->ports.arg, n);
+}
+
+int_T ssSetNumOutputPorts(SimStruct *S, int_T n) {
+  if (S->ports.regNumOutputPorts == nullptr) return 0;
+  return S->ports.regNumOutputPorts(S->ports.arg, n);
+}
+
+int_T ssGetNumInputPorts(SimStruct *S) {
+  return S->sizes[SS_SIZES_NUM_INPUT_PORTS];
+}
+
+int_T ssGetNumOutputPorts(SimStruct *S) {
+  return S->sizes[SS_SIZES_NUM_OUTPUT_PORTS];
+}
+
+void ssSetInputPortWidth(SimStruct *S, int_T port, int_T width) {
+  if (ssInputPort *p = inputPort(S, port)) p->width = width;
+}
+
+int_T ssGetInputPortWidth(SimStruct *S, int_T port) {
+  ssInputPort *p = inputPort(S, port);
+  return p != nullptr ? p->width : -1;
+}
+
+void ssSetInputPortDirectFeedThrough(SimStruct *S, int_T port, int_T dft) {
+  if (ssInputPort *p = inputPort(S, port)) p->directFeedThrough = dft;
+}
+
+void ssSetInputPortDataType(SimStruct *S, int_T port, DTypeId id) {
+  if (ssInputPort *p = inputPort(S, port)) p->dataType = id;
+}
+
+DTypeId ssGetInputPortDataType(SimStruct *S, int_T port) {
+  ssInputPort *p = inputPort(S, port);
+  return p != nullptr ? p->dataType : INVALID_DTYPE_ID;
+}
+
+void ssSetInputPortOverWritable(SimStruct *S, int_T port, int_T value) {
+  setInputAttribute(S, port, SS_PORT_ATTR_OVERWRITABLE,
+                    value ? SS_PORT_ATTR_OVERWRITABLE : 0u);
+}
+
+void ssSetInputPortOptimOpts(SimStruct *S, int_T port, int_T value) {
+  setInputAttribute(S, port, SS_PORT_ATTR_OPTIM_MASK,
+                    static_cast<uint_T>(value) << SS_PORT_ATTR_OPTIM_SHIFT);
+}
+
+void ssSetInputPortRequiredContiguous(SimStruct *S, int_T port, int_T value) {
+  setInputAttribute(S, port, SS_PORT_ATTR_REQUIRED_CONTIGUOUS,
+                    value ? SS_PORT_ATTR_REQUIRED_CONTIGUOUS : 0u);
+}
+
+void ssSetInputPortAcceptExprInRTW(SimStruct *S, int_T port, int_T value) {
+  setInputAttribute(S, port, SS_PORT_ATTR_ACCEPT_EXPR,
+                    value ? SS_PORT_ATTR_ACCEPT_EXPR : 0u);
+}
+
+int_T ssGetOutputPortWidth(SimStruct *S, int_T port) {
+  ssOutputPort *p = outputPort(S, port);
+  return p != nullptr ? p->width : -1;
+}
+
+void ssSetOutputPortWidth(SimStruct *S, int_T port, int_T width) {
+  if (ssOutputPort *p = outputPort(S, port)) p->width = width;
+}
+
+DTypeId ssGetOutputPortDataType(SimStruct *S, int_T port) {
+  ssOutputPort *p = outputPort(S, port);
+  return p != nullptr ? p->dataType : INVALID_DTYPE_ID;
+}
+
+void ssSetOutputPortDataType(SimStruct *S, int_T port, DTypeId id) {
+  if (ssOutputPort *p = outputPort(S, port)) p->dataType = id;
+}
+
+void *ssGetOutputPortSignal(SimStruct *S, int_T port) {
+  ssOutputPort *p = outputPort(S, port);
+  return p != nullptr ? p->signal : nullptr;
+}
+
+int_T ssSetInputPortDimensionInfo(SimStruct *S, int_T port,
+                                  const DimsInfo_T *dims) {
+  if (S->host.setInputPortDimensionInfo == nullptr) return 0;
+  return S->host.setInputPortDimensionInfo(S, port, dims);
+}
+
+int_T ssSetOutputPortDimensionInfo(SimStruct *S, int_T port,
+                                   const DimsInfo_T *dims) {
+  if (S->host.setOutputPortDimensionInfo == nullptr) return 0;
+  return S->host.setOutputPortDimensionInfo(S, port, dims);
+}
+
+namespace {
+
+// A 2-D dimensions record of width rows times cols (-1 if either is -1).
+DimsInfo_T matrixDims(int_T sizes[2], int_T rows, int_T cols) {
+  sizes[0] = rows;
+  sizes[1] = cols;
+  int_T width = -1;
+  if (rows != -1 && cols != -1) {
+    const long long product = static_cast<long long>(rows) * cols;
+    width = static_cast<int_T>(product);
+  }
+  return DimsInfo_T{width, 2, sizes, nullptr};
+}
+
+}  // namespace
+
+int_T ssSetInputPortMatrixDimensions(SimStruct *S, int_T port, int_T rows,
+                                     int_T cols) {
+  int_T sizes[2];
+  const DimsInfo_T dims = matrixDims(sizes, rows, cols);
+  return ssSetInputPortDimensionInfo(S, port, &dims);
+}
+
+int_T ssSetOutputPortMatrixDimensions(SimStruct *S, int_T port, int_T rows,
+                                      int_T cols) {
+  int_T sizes[2];
+  const DimsInfo_T dims = matrixDims(sizes, rows, cols);
+  return ssSetOutputPortDimensionInfo(S, port, &dims);
+}
+
+DTypeId ssRegisterDataType(SimStruct *S, const char *name) {
+  if (S->host.registerDataType == nullptr) return INVALID_DTYPE_ID;
+  return S->host.registerDataType(S, name);
+}
+
+int_T ssSetDataTypeSize(SimStruct *S, DTypeId id, int_T size) {
+  if (S->host.setDataTypeSize == nullptr) return 0;
+  return S->host.setDataTypeSize(S, id, size) ? 1 : 0;
+}
+
+int_T ssSetDataTypeZero(SimStruct *S, DTypeId id, void *zero) {
+  if (S->host.setDataTypeZero == nullptr) return 0;
+  return S->host.setDataTypeZero(S, id, zero) ? 1 : 0;
+}
+
+int_T ssGetDataTypeSize(SimStruct *S, DTypeId id) {
+  if (S->host.getDataTypeSize == nullptr) return -1;
+  return S->host.getDataTypeSize(S, id);
+}
+
+const void *ssGetDataTypeZero(SimStruct *S, DTypeId id) {
+  if (S->host.getDataTypeZero == nullptr) return nullptr;
+  return S->host.getDataTypeZero(S, id);
+}
+
+int_T ssCallGenericService(SimStruct *S, int_T code, int_T intArg,
+                           void *ptrArg) {
+  if (S->host.genericService == nullptr) return 0;
+  return S->host.genericService(S, code, intArg, ptrArg);
+}
+
+}  // extern "C"

@@ -1,0 +1,290 @@
+/*
+ * The block record (SimStruct) and the block record services.
+ *
+ * The record is the host's: the host owns it, lays it out and fills the
+ * optional entries it offers. Block, registry and support code reach it only
+ * through the ss... services declared below, so a real host can take the
+ * stand-in's place. Only the module entry touches the sizes block and the
+ * method tables directly.
+ */
+#ifndef ORVANE_HOST_BLOCK_RECORD_H
+#define ORVANE_HOST_BLOCK_RECORD_H
+
+#include <stdint.h>
+
+#include "host/mx_services.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef int32_t int_T;
+typedef uint32_t uint_T;
+typedef double real_T;
+typedef int32_t DTypeId;
+
+typedef struct SimStruct_tag SimStruct;
+
+/* Dimensions of a port: width (-1: not yet known), number of dimensions and
+ * that many sizes. */
+typedef struct DimsInfo_tag {
+  int_T width;
+  int_T numDims;
+  int_T *dims;
+  struct DimsInfo_tag *nextSigDims;
+} DimsInfo_T;
+
+/* Dimensions left for the host to settle: {-1, -1, null, null}. */
+extern const DimsInfo_T DYNAMIC_DIMENSION;
+
+enum {
+  DYNAMICALLY_TYPED = -1,
+  INVALID_DTYPE_ID = -10,
+  SS_DOUBLE = 0,
+  SS_SINGLE = 1,
+  SS_INT8 = 2,
+  SS_UINT8 = 3,
+  SS_INT16 = 4,
+  SS_UINT16 = 5,
+  SS_INT32 = 6,
+  SS_UINT32 = 7,
+  SS_BOOLEAN = 8
+};
+
+#define INHERITED_SAMPLE_TIME (-1.0)
+#define FIXED_IN_MINOR_STEP_OFFSET (1.0)
+
+/* The sizes block: 38 signed 32-bit entries. */
+enum {
+  SS_SIZES_NUM_CONT_STATES = 0,
+  SS_SIZES_NUM_DISC_STATES = 1,
+  SS_SIZES_NUM_OUTPUT_PORTS = 2,
+  SS_SIZES_NUM_INPUT_PORTS = 3,
+  SS_SIZES_PORT_INDEX = 4,
+  SS_SIZES_NUM_SAMPLE_TIMES = 6,
+  SS_SIZES_NUM_SFCN_PARAMS = 7,
+  SS_SIZES_NUM_IWORK = 8,
+  SS_SIZES_NUM_RWORK = 9,
+  SS_SIZES_NUM_PWORK = 10,
+  SS_SIZES_UNSIGNED_FIRST = 15,
+  SS_SIZES_UNSIGNED_LAST = 18,
+  SS_SIZES_VERSION = 19,
+  SS_SIZES_NUM_NONSAMPLED_ZCS = 20,
+  SS_SIZES_NUM_MODES = 22,
+  SS_SIZES_OPTIONS = 23,
+  SS_SIZES_FLAGS = 31,
+  SS_SIZES_COUNT = 38
+};
+
+/* Flag-word bits (sizes entry 31). */
+#define SS_FLAG_PORT_DIMS_METHODS 0x1u
+#define SS_FLAG_PORT_COUNTS_REGISTERED 0x2u
+
+/* Input port attribute word. */
+#define SS_PORT_ATTR_OVERWRITABLE 0x01u
+#define SS_PORT_ATTR_OPTIM_MASK 0x06u
+#define SS_PORT_ATTR_OPTIM_SHIFT 1
+#define SS_PORT_ATTR_REQUIRED_CONTIGUOUS 0x20u
+#define SS_PORT_ATTR_ACCEPT_EXPR 0x40u
+
+/* Dialog parameter attribute word: low three bits 1 means not tunable. */
+#define SS_PARAM_ATTR_TUNABLE_MASK 0x7u
+#define SS_PARAM_ATTR_NOT_TUNABLE 0x1u
+
+typedef void (*ssRecordMethod)(SimStruct *S);
+typedef void (*ssOutputsMethod)(SimStruct *S, int_T tid);
+typedef void (*ssPortArgMethod)(SimStruct *S, int_T port, void *arg);
+typedef void (*ssPortDimsMethod)(SimStruct *S, int_T port,
+                                 const DimsInfo_T *dims);
+typedef void (*ssPortSampleTimeMethod)(SimStruct *S, int_T port,
+                                       real_T sampleTime, real_T offsetTime);
+
+/* The method table. The port width method and the port dimension method
+ * share one entry; flag-word bit 0 says which one it holds. */
+typedef struct {
+  ssRecordMethod mdlInitializeSizes;
+  ssRecordMethod mdlInitializeSampleTimes;
+  ssRecordMethod mdlGetTimeOfNextVarHit;
+  ssOutputsMethod mdlOutputs;
+  ssRecordMethod mdlTerminate;
+  ssRecordMethod mdlZeroCrossings;
+  ssRecordMethod mdlSetWorkWidths;
+  ssRecordMethod mdlCheckParameters;
+  ssPortArgMethod mdlSetInputPortDataType;
+  ssPortArgMethod mdlSetOutputPortDataType;
+  union {
+    ssPortArgMethod width;
+    ssPortDimsMethod dims;
+  } inputPortWidthOrDims;
+  union {
+    ssPortArgMethod width;
+    ssPortDimsMethod dims;
+  } outputPortWidthOrDims;
+  ssPortArgMethod mdlSetInputPortComplexSignal;
+  ssPortArgMethod mdlSetOutputPortComplexSignal;
+  ssPortSampleTimeMethod mdlSetInputPortSampleTime;
+  ssPortSampleTimeMethod mdlSetOutputPortSampleTime;
+} ssMethodTable;
+
+/* Default-port methods. */
+typedef struct {
+  ssPortArgMethod mdlSetInputPortFrameData;
+  ssRecordMethod mdlSetDefaultPortDimensionInfo;
+  ssRecordMethod mdlSetDefaultPortDataTypes;
+  ssRecordMethod mdlSetDefaultPortComplexSignals;
+} ssDefaultPortMethods;
+
+/* The model information record with the current call's scratch values. */
+typedef struct {
+  int_T simMode;
+  struct {
+    void *ptrArg;
+    const DimsInfo_T *dims;
+    real_T sampleTime;
+    real_T offsetTime;
+  } scratch;
+} ssModelInfo;
+
+typedef struct {
+  int_T width;
+  DTypeId dataType;
+  int_T directFeedThrough;
+  uint_T attributes;
+  int_T numDims;
+  int_T dims[2];
+} ssInputPort;
+
+typedef struct {
+  int_T width;
+  DTypeId dataType;
+  uint_T attributes;
+  void *signal;
+  int_T numDims;
+  int_T dims[2];
+} ssOutputPort;
+
+/* Port-count registration: the host creates the port records. */
+typedef int_T (*ssRegNumPortsFcn)(void *arg, int_T numPorts);
+
+/* Optional host entries: a null entry is absent and its default is taken. */
+typedef struct {
+  int_T (*setInputPortDimensionInfo)(SimStruct *S, int_T port,
+                                     const DimsInfo_T *dims);
+  int_T (*setOutputPortDimensionInfo)(SimStruct *S, int_T port,
+                                      const DimsInfo_T *dims);
+  DTypeId (*registerDataType)(SimStruct *S, const char *name);
+  int_T (*setDataTypeSize)(SimStruct *S, DTypeId id, int_T size);
+  int_T (*setDataTypeZero)(SimStruct *S, DTypeId id, void *zero);
+  int_T (*getDataTypeSize)(SimStruct *S, DTypeId id);
+  const void *(*getDataTypeZero)(SimStruct *S, DTypeId id);
+  int_T (*genericService)(SimStruct *S, int_T code, int_T intArg, void *ptrArg);
+} ssHostEntries;
+
+struct SimStruct_tag {
+  const char *modelName;
+  const char *path;
+  SimStruct *root;
+  ssModelInfo *mdlInfo;
+  int_T sizes[SS_SIZES_COUNT];
+  ssMethodTable methods;
+  ssDefaultPortMethods defaultPortMethods;
+  struct {
+    int_T count;
+    const mxArray **params;
+    uint_T *attributes;
+  } sfcnParams;
+  struct {
+    ssRegNumPortsFcn regNumInputPorts;
+    ssRegNumPortsFcn regNumOutputPorts;
+    void *arg;
+    ssInputPort *inputs;
+    ssOutputPort *outputs;
+  } ports;
+  struct {
+    int_T count;
+    real_T *sampleTimes;
+    real_T *offsetTimes;
+  } sampleTimes;
+  void *userData;
+  const char *errorStatus;
+  ssHostEntries host;
+  void *hostContext;
+};
+
+/* Status and identity. */
+void ssSetErrorStatus(SimStruct *S, const char *msg);
+const char *ssGetErrorStatus(SimStruct *S);
+SimStruct *ssGetRootSS(SimStruct *S);
+void *ssGetUserData(SimStruct *S);
+void ssSetUserData(SimStruct *S, void *data);
+const char *ssGetPath(SimStruct *S);
+const char *ssGetModelName(SimStruct *S);
+
+/* Parameters. */
+void ssSetNumSFcnParams(SimStruct *S, int_T n);
+int_T ssGetNumSFcnParams(SimStruct *S);
+int_T ssGetSFcnParamsCount(SimStruct *S);
+void ssSetSFcnParamTunable(SimStruct *S, int_T index, int_T tunable);
+const mxArray *ssGetSFcnParam(SimStruct *S, int_T index);
+
+/* Sizes and times. */
+void ssSetNumSampleTimes(SimStruct *S, int_T n);
+void ssSetNumContStates(SimStruct *S, int_T n);
+void ssSetNumDiscStates(SimStruct *S, int_T n);
+void ssSetNumRWork(SimStruct *S, int_T n);
+void ssSetNumIWork(SimStruct *S, int_T n);
+void ssSetNumPWork(SimStruct *S, int_T n);
+void ssSetNumModes(SimStruct *S, int_T n);
+void ssSetNumNonsampledZCs(SimStruct *S, int_T n);
+void ssSetOptions(SimStruct *S, uint_T options);
+void ssSetSampleTime(SimStruct *S, int_T slot, real_T t);
+void ssSetOffsetTime(SimStruct *S, int_T slot, real_T t);
+
+/* Ports. */
+int_T ssSetNumInputPorts(SimStruct *S, int_T n);
+int_T ssSetNumOutputPorts(SimStruct *S, int_T n);
+int_T ssGetNumInputPorts(SimStruct *S);
+int_T ssGetNumOutputPorts(SimStruct *S);
+void ssSetInputPortWidth(SimStruct *S, int_T port, int_T width);
+int_T ssGetInputPortWidth(SimStruct *S, int_T port);
+void ssSetInputPortDirectFeedThrough(SimStruct *S, int_T port, int_T dft);
+void ssSetInputPortDataType(SimStruct *S, int_T port, DTypeId id);
+DTypeId ssGetInputPortDataType(SimStruct *S, int_T port);
+void ssSetInputPortOverWritable(SimStruct *S, int_T port, int_T value);
+void ssSetInputPortOptimOpts(SimStruct *S, int_T port, int_T value);
+void ssSetInputPortRequiredContiguous(SimStruct *S, int_T port, int_T value);
+void ssSetInputPortAcceptExprInRTW(SimStruct *S, int_T port, int_T value);
+int_T ssGetOutputPortWidth(SimStruct *S, int_T port);
+void ssSetOutputPortWidth(SimStruct *S, int_T port, int_T width);
+DTypeId ssGetOutputPortDataType(SimStruct *S, int_T port);
+void ssSetOutputPortDataType(SimStruct *S, int_T port, DTypeId id);
+void *ssGetOutputPortSignal(SimStruct *S, int_T port);
+
+/* Optional dimension registration: without the host entry nothing is
+ * registered and 0 is answered. */
+int_T ssSetInputPortDimensionInfo(SimStruct *S, int_T port,
+                                  const DimsInfo_T *dims);
+int_T ssSetOutputPortDimensionInfo(SimStruct *S, int_T port,
+                                   const DimsInfo_T *dims);
+int_T ssSetInputPortMatrixDimensions(SimStruct *S, int_T port, int_T rows,
+                                     int_T cols);
+int_T ssSetOutputPortMatrixDimensions(SimStruct *S, int_T port, int_T rows,
+                                      int_T cols);
+
+/* Optional data type entries, with their defaults when absent. */
+DTypeId ssRegisterDataType(SimStruct *S, const char *name);
+int_T ssSetDataTypeSize(SimStruct *S, DTypeId id, int_T size);
+int_T ssSetDataTypeZero(SimStruct *S, DTypeId id, void *zero);
+int_T ssGetDataTypeSize(SimStruct *S, DTypeId id);
+const void *ssGetDataTypeZero(SimStruct *S, DTypeId id);
+
+/* Optional generic service entry: without it nothing is called and 0 is
+ * answered. */
+int_T ssCallGenericService(SimStruct *S, int_T code, int_T intArg,
+                           void *ptrArg);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

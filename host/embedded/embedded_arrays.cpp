@@ -1,0 +1,581 @@
+// Arrays: creation, copies, ownership and queries.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "host/embedded/embedded_state.h"
+
+namespace embedded {
+namespace detail {
+namespace {
+
+bool isNumericClass(mxClassID id) {
+  return id >= mxDOUBLE_CLASS && id <= mxUINT64_CLASS;
+}
+
+bool hasElementBytes(mxClassID id) {
+  return isNumericClass(id) || id == mxLOGICAL_CLASS || id == mxCHAR_CLASS;
+}
+
+bool hasSlots(mxClassID id) {
+  return id == mxCELL_CLASS || id == mxSTRUCT_CLASS;
+}
+
+std::size_t elementSize(mxClassID id) {
+  switch (id) {
+    case mxDOUBLE_CLASS:
+    case mxINT64_CLASS:
+    case mxUINT64_CLASS:
+      return 8;
+    case mxSINGLE_CLASS:
+    case mxINT32_CLASS:
+    case mxUINT32_CLASS:
+      return 4;
+    case mxINT16_CLASS:
+    case mxUINT16_CLASS:
+    case mxCHAR_CLASS:
+      return 2;
+    case mxINT8_CLASS:
+    case mxUINT8_CLASS:
+    case mxLOGICAL_CLASS:
+      return 1;
+    case mxCELL_CLASS:
+    case mxSTRUCT_CLASS:
+      return sizeof(mxArray *);
+    default:
+      return 0;
+  }
+}
+
+// MATLAB's shape rules: fewer than two sizes are padded (a lone size n gives
+// n-by-1, none gives 0-by-0), and trailing 1s beyond the second are dropped.
+std::vector<mwSize> shapeOf(mwSize ndims, const mwSize *dims) {
+  if (ndims < 0 || (ndims > 0 && dims == nullptr))
+    endCallWith("Invalid array dimensions");
+  std::vector<mwSize> shape(dims, dims + ndims);
+  for (mwSize size : shape) {
+    if (size < 0) endCallWith("Negative array dimension");
+  }
+  if (shape.empty()) shape = {0, 0};
+  if (shape.size() == 1) shape.push_back(1);
+  while (shape.size() > 2 && shape.back() == 1) shape.pop_back();
+  return shape;
+}
+
+// An untracked array of the given shape with zeroed elements; throws
+// std::bad_alloc, also for a size beyond memory.
+std::unique_ptr<mxArray> blankArray(mxClassID id, bool complex,
+                                    std::vector<mwSize> shape,
+                                    std::size_t nfields = 0) {
+  auto array = std::make_unique<mxArray>();
+  array->classId = id;
+  array->complex = complex && isNumericClass(id);
+  array->count = 1;
+  for (mwSize size : shape) {
+    if (__builtin_mul_overflow(array->count, static_cast<std::size_t>(size),
+                               &array->count))
+      throw std::bad_alloc();
+  }
+  array->dims = std::move(shape);
+  if (hasElementBytes(id)) {
+    std::size_t bytes;
+    if (__builtin_mul_overflow(array->count, elementSize(id), &bytes))
+      throw std::bad_alloc();
+    array->real.assign(bytes, 0);
+    if (array->complex) array->imag.assign(bytes, 0);
+  } else if (hasSlots(id)) {
+    std::size_t slots = array->count;
+    if (id == mxSTRUCT_CLASS && __builtin_mul_overflow(slots, nfields, &slots))
+      throw std::bad_alloc();
+    array->slots.assign(slots, nullptr);
+  }
+  return array;
+}
+
+// The common end of every creator: one counted allocation that may be made
+// to fail, then a new array held by the call. Failure ends the call, as the
+// real host's creators do.
+template <typename Build>
+mxArray *create(Build &&build) {
+  if (!takeAllocation()) endCallWith("Out of memory");
+  std::unique_ptr<mxArray> array;
+  try {
+    array = build();
+    state().arrays.emplace(array.get(), Holder::Call);
+  } catch (const std::bad_alloc &) {
+    endCallWith("Out of memory");
+  }
+  return array.release();
+}
+
+// A deep copy, untracked; frees what it built when it throws.
+mxArray *cloneTree(const mxArray *source) {
+  auto copy = std::make_unique<mxArray>();
+  copy->classId = source->classId;
+  copy->complex = source->complex;
+  copy->dims = source->dims;
+  copy->count = source->count;
+  copy->real = source->real;
+  copy->imag = source->imag;
+  copy->fields = source->fields;
+  copy->slots.assign(source->slots.size(), nullptr);
+  try {
+    for (std::size_t i = 0; i < source->slots.size(); ++i) {
+      if (source->slots[i] == nullptr) continue;
+      copy->slots[i] = cloneTree(source->slots[i]);
+      copy->slots[i]->parent = copy.get();
+    }
+  } catch (...) {
+    for (mxArray *element : copy->slots) {
+      if (element != nullptr) {
+        element->parent = nullptr;
+        releaseTree(element);  // untracked: just frees
+      }
+    }
+    throw;
+  }
+  return copy.release();
+}
+
+bool isKnown(const mxArray *array) {
+  return state().arrays.count(const_cast<mxArray *>(array)) != 0;
+}
+
+Holder holderOf(mxArray *array) { return state().arrays.at(array); }
+
+// Puts value into a slot of container, taking it over from whoever held it.
+// The element it replaces goes back to the call scope, so that it is still
+// reclaimed; misuse is reported on the console and changes nothing.
+void setSlot(const char *what, mxArray *container, std::size_t slot,
+             mxArray *value) {
+  mxArray *&place = container->slots[slot];
+  if (place == value) return;
+  if (value != nullptr) {
+    if (!isKnown(value)) {
+      writeConsole(std::string(what) + ": unknown array\n");
+      return;
+    }
+    if (holderOf(value) == Holder::Parent) {
+      writeConsole(std::string(what) +
+                   ": array already belongs to a cell or struct\n");
+      return;
+    }
+    for (const mxArray *up = container; up != nullptr; up = up->parent) {
+      if (up == value) {
+        writeConsole(std::string(what) + ": array would contain itself\n");
+        return;
+      }
+    }
+  }
+  if (place != nullptr) {
+    place->parent = nullptr;
+    state().arrays[place] = Holder::Call;
+  }
+  place = value;
+  if (value != nullptr) {
+    value->parent = container;
+    state().arrays[value] = Holder::Parent;
+  }
+}
+
+bool checkContainer(const char *what, const mxArray *array, mxClassID id) {
+  if (array == nullptr || !isKnown(array)) {
+    writeConsole(std::string(what) + ": unknown array\n");
+    return false;
+  }
+  if (array->classId != id) {
+    writeConsole(std::string(what) + ": array is not a " +
+                 (id == mxCELL_CLASS ? "cell" : "struct") + "\n");
+    return false;
+  }
+  return true;
+}
+
+int fieldIndex(const mxArray *array, const char *name) {
+  if (array == nullptr || array->classId != mxSTRUCT_CLASS || name == nullptr)
+    return -1;
+  for (std::size_t i = 0; i < array->fields.size(); ++i) {
+    if (array->fields[i] == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+template <typename T>
+double firstAs(const mxArray *array) {
+  T value;
+  std::memcpy(&value, array->real.data(), sizeof value);
+  return static_cast<double>(value);
+}
+
+}  // namespace
+
+void trackTree(mxArray *array, Holder holder) {
+  state().arrays[array] = holder;
+  for (mxArray *element : array->slots) {
+    if (element != nullptr) trackTree(element, Holder::Parent);
+  }
+}
+
+void releaseTree(mxArray *array) {
+  for (mxArray *element : array->slots) {
+    if (element != nullptr) releaseTree(element);
+  }
+  state().arrays.erase(array);
+  delete array;
+}
+
+mxArray *makeErrorArray(const std::string &identifier,
+                        const std::string &message) {
+  auto text = [](const std::string &s) {
+    auto array = blankArray(mxCHAR_CLASS, false,
+                            {s.empty() ? 0 : 1, static_cast<mwSize>(s.size())});
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const mxChar code = static_cast<unsigned char>(s[i]);
+      std::memcpy(&array->real[i * sizeof code], &code, sizeof code);
+    }
+    return array;
+  };
+  auto error = blankArray(mxSTRUCT_CLASS, false, {1, 1}, 2);
+  error->fields = {"identifier", "message"};
+  auto id = text(identifier);
+  auto msg = text(message);
+  error->slots[0] = id.release();
+  error->slots[1] = msg.release();
+  for (mxArray *element : error->slots) element->parent = error.get();
+  mxArray *result = error.release();
+  trackTree(result, Holder::Call);
+  return result;
+}
+
+}  // namespace detail
+
+mxArray *createFunctionHandle() {
+  return detail::create([] {
+    return detail::blankArray(mxFUNCTION_CLASS, false, {1, 1});
+  });
+}
+
+}  // namespace embedded
+
+using embedded::detail::Holder;
+using embedded::detail::state;
+using embedded::detail::writeConsole;
+
+namespace detail = embedded::detail;
+
+mxArray *mxCreateDoubleMatrix(mwSize rows, mwSize cols,
+                              mxComplexity complexity) {
+  return detail::create([&] {
+    const mwSize dims[2] = {rows, cols};
+    return detail::blankArray(mxDOUBLE_CLASS, complexity == mxCOMPLEX,
+                              detail::shapeOf(2, dims));
+  });
+}
+
+mxArray *mxCreateDoubleScalar(double value) {
+  return detail::create([&] {
+    auto array = detail::blankArray(mxDOUBLE_CLASS, false, {1, 1});
+    std::memcpy(array->real.data(), &value, sizeof value);
+    return array;
+  });
+}
+
+mxArray *mxCreateNumericArray(mwSize ndims, const mwSize *dims,
+                              mxClassID classId, mxComplexity complexity) {
+  return detail::create([&] {
+    // Logical and char arrays are accepted too, as the real hosts do.
+    if (!detail::hasElementBytes(classId))
+      detail::endCallWith("mxCreateNumericArray: class is not numeric");
+    return detail::blankArray(classId, complexity == mxCOMPLEX,
+                              detail::shapeOf(ndims, dims));
+  });
+}
+
+mxArray *mxCreateLogicalArray(mwSize ndims, const mwSize *dims) {
+  return detail::create([&] {
+    return detail::blankArray(mxLOGICAL_CLASS, false,
+                              detail::shapeOf(ndims, dims));
+  });
+}
+
+mxArray *mxCreateCharArray(mwSize ndims, const mwSize *dims) {
+  return detail::create([&] {
+    return detail::blankArray(mxCHAR_CLASS, false,
+                              detail::shapeOf(ndims, dims));
+  });
+}
+
+mxArray *mxCreateString(const char *text) {
+  return detail::create([&] {
+    const std::size_t length = text != nullptr ? std::strlen(text) : 0;
+    if (length > static_cast<std::size_t>(INT32_MAX)) throw std::bad_alloc();
+    // Empty text gives 0-by-0, as the real hosts do; each byte becomes one
+    // character code.
+    auto array =
+        detail::blankArray(mxCHAR_CLASS, false,
+                           {length != 0 ? 1 : 0, static_cast<mwSize>(length)});
+    for (std::size_t i = 0; i < length; ++i) {
+      const mxChar code = static_cast<unsigned char>(text[i]);
+      std::memcpy(&array->real[i * sizeof code], &code, sizeof code);
+    }
+    return array;
+  });
+}
+
+mxArray *mxCreateCellArray(mwSize ndims, const mwSize *dims) {
+  return detail::create([&] {
+    return detail::blankArray(mxCELL_CLASS, false,
+                              detail::shapeOf(ndims, dims));
+  });
+}
+
+mxArray *mxCreateStructArray(mwSize ndims, const mwSize *dims, int nfields,
+                             const char **fieldNames) {
+  return detail::create([&] {
+    if (nfields < 0 || (nfields > 0 && fieldNames == nullptr))
+      detail::endCallWith("mxCreateStructArray: invalid field names");
+    std::vector<std::string> names;
+    for (int i = 0; i < nfields; ++i) {
+      const char *name = fieldNames[i];
+      if (name == nullptr || name[0] == '\0')
+        detail::endCallWith("mxCreateStructArray: invalid field names");
+      for (const std::string &earlier : names) {
+        if (earlier == name)
+          detail::endCallWith("mxCreateStructArray: duplicate field name");
+      }
+      names.emplace_back(name);
+    }
+    auto array =
+        detail::blankArray(mxSTRUCT_CLASS, false, detail::shapeOf(ndims, dims),
+                           static_cast<std::size_t>(nfields));
+    array->fields = std::move(names);
+    return array;
+  });
+}
+
+mxArray *mxDuplicateArray(const mxArray *array) {
+  if (array == nullptr) return nullptr;
+  if (!detail::takeAllocation()) return nullptr;
+  mxArray *copy = nullptr;
+  try {
+    copy = detail::cloneTree(array);
+    copy->parent = nullptr;
+    detail::trackTree(copy, Holder::Call);
+  } catch (const std::bad_alloc &) {
+    if (copy != nullptr) detail::releaseTree(copy);
+    return nullptr;
+  }
+  return copy;
+}
+
+void mxDestroyArray(mxArray *array) {
+  if (array == nullptr) return;
+  auto &arrays = state().arrays;
+  auto it = arrays.find(array);
+  if (it == arrays.end()) {
+    writeConsole("mxDestroyArray: unknown array\n");
+    return;
+  }
+  if (it->second == Holder::Parent) {
+    writeConsole("mxDestroyArray: array belongs to a cell or struct\n");
+    return;
+  }
+  detail::releaseTree(array);
+}
+
+void mexMakeArrayPersistent(mxArray *array) {
+  if (array == nullptr) return;
+  auto &arrays = state().arrays;
+  auto it = arrays.find(array);
+  if (it == arrays.end()) {
+    writeConsole("mexMakeArrayPersistent: unknown array\n");
+    return;
+  }
+  if (it->second == Holder::Parent) {
+    writeConsole("mexMakeArrayPersistent: array belongs to a cell or struct\n");
+    return;
+  }
+  it->second = Holder::Persistent;
+}
+
+bool mxIsChar(const mxArray *array) {
+  return array != nullptr && array->classId == mxCHAR_CLASS;
+}
+bool mxIsEmpty(const mxArray *array) {
+  return array != nullptr && array->count == 0;
+}
+bool mxIsCell(const mxArray *array) {
+  return array != nullptr && array->classId == mxCELL_CLASS;
+}
+bool mxIsStruct(const mxArray *array) {
+  return array != nullptr && array->classId == mxSTRUCT_CLASS;
+}
+bool mxIsComplex(const mxArray *array) {
+  return array != nullptr && array->complex;
+}
+bool mxIsNumeric(const mxArray *array) {
+  return array != nullptr && detail::isNumericClass(array->classId);
+}
+bool mxIsDouble(const mxArray *array) {
+  return array != nullptr && array->classId == mxDOUBLE_CLASS;
+}
+bool mxIsLogical(const mxArray *array) {
+  return array != nullptr && array->classId == mxLOGICAL_CLASS;
+}
+
+mxClassID mxGetClassID(const mxArray *array) {
+  return array != nullptr ? array->classId : mxUNKNOWN_CLASS;
+}
+
+const char *mxGetClassName(const mxArray *array) {
+  static const char *const names[] = {
+      "unknown", "cell",   "struct", "logical", "char",           "void",
+      "double",  "single", "int8",   "uint8",   "int16",          "uint16",
+      "int32",   "uint32", "int64",  "uint64",  "function_handle"};
+  const int id = static_cast<int>(mxGetClassID(array));
+  return id >= 0 && id < static_cast<int>(sizeof names / sizeof *names)
+             ? names[id]
+             : "unknown";
+}
+
+mwSize mxGetNumberOfDimensions(const mxArray *array) {
+  return array != nullptr ? static_cast<mwSize>(array->dims.size()) : 0;
+}
+
+const mwSize *mxGetDimensions(const mxArray *array) {
+  return array != nullptr ? array->dims.data() : nullptr;
+}
+
+size_t mxGetM(const mxArray *array) {
+  return array != nullptr ? static_cast<size_t>(array->dims[0]) : 0;
+}
+
+size_t mxGetN(const mxArray *array) {
+  if (array == nullptr) return 0;
+  size_t n = 1;
+  for (size_t i = 1; i < array->dims.size(); ++i)
+    n *= static_cast<size_t>(array->dims[i]);
+  return n;
+}
+
+size_t mxGetNumberOfElements(const mxArray *array) {
+  return array != nullptr ? array->count : 0;
+}
+
+size_t mxGetElementSize(const mxArray *array) {
+  return array != nullptr ? detail::elementSize(array->classId) : 0;
+}
+
+// An empty array, and one with no element bytes (cell, struct, function
+// handle), has no data: null, never a pointer that could be read through.
+void *mxGetData(const mxArray *array) {
+  if (array == nullptr || array->real.empty()) return nullptr;
+  return const_cast<unsigned char *>(array->real.data());
+}
+
+void *mxGetImagData(const mxArray *array) {
+  if (array == nullptr || array->imag.empty()) return nullptr;
+  return const_cast<unsigned char *>(array->imag.data());
+}
+
+// No class check, like the real host: the element bytes seen as doubles.
+double *mxGetPr(const mxArray *array) {
+  return static_cast<double *>(mxGetData(array));
+}
+
+double mxGetScalar(const mxArray *array) {
+  if (array == nullptr || array->real.empty()) return 0.0;
+  switch (array->classId) {
+    case mxDOUBLE_CLASS:
+      return detail::firstAs<double>(array);
+    case mxSINGLE_CLASS:
+      return detail::firstAs<float>(array);
+    case mxINT8_CLASS:
+      return detail::firstAs<int8_t>(array);
+    case mxUINT8_CLASS:
+      return detail::firstAs<uint8_t>(array);
+    case mxINT16_CLASS:
+      return detail::firstAs<int16_t>(array);
+    case mxUINT16_CLASS:
+      return detail::firstAs<uint16_t>(array);
+    case mxINT32_CLASS:
+      return detail::firstAs<int32_t>(array);
+    case mxUINT32_CLASS:
+      return detail::firstAs<uint32_t>(array);
+    case mxINT64_CLASS:
+      return detail::firstAs<int64_t>(array);
+    case mxUINT64_CLASS:
+      return detail::firstAs<uint64_t>(array);
+    case mxLOGICAL_CLASS:
+      return detail::firstAs<mxLogical>(array);
+    case mxCHAR_CLASS:
+      return detail::firstAs<mxChar>(array);
+    default:
+      return 0.0;
+  }
+}
+
+mxChar *mxGetChars(const mxArray *array) {
+  if (!mxIsChar(array)) return nullptr;
+  return static_cast<mxChar *>(mxGetData(array));
+}
+
+mxArray *mxGetCell(const mxArray *array, mwIndex index) {
+  if (!mxIsCell(array) || index < 0 ||
+      static_cast<size_t>(index) >= array->slots.size())
+    return nullptr;
+  return array->slots[static_cast<size_t>(index)];
+}
+
+void mxSetCell(mxArray *array, mwIndex index, mxArray *value) {
+  if (!detail::checkContainer("mxSetCell", array, mxCELL_CLASS)) return;
+  if (index < 0 || static_cast<size_t>(index) >= array->slots.size()) {
+    writeConsole("mxSetCell: index out of range\n");
+    return;
+  }
+  detail::setSlot("mxSetCell", array, static_cast<size_t>(index), value);
+}
+
+int mxGetNumberOfFields(const mxArray *array) {
+  return mxIsStruct(array) ? static_cast<int>(array->fields.size()) : 0;
+}
+
+const char *mxGetFieldNameByNumber(const mxArray *array, int number) {
+  if (!mxIsStruct(array) || number < 0 ||
+      static_cast<size_t>(number) >= array->fields.size())
+    return nullptr;
+  return array->fields[static_cast<size_t>(number)].c_str();
+}
+
+int mxGetFieldNumber(const mxArray *array, const char *name) {
+  return detail::fieldIndex(array, name);
+}
+
+mxArray *mxGetField(const mxArray *array, mwIndex index, const char *name) {
+  const int field = detail::fieldIndex(array, name);
+  if (field < 0 || index < 0 || static_cast<size_t>(index) >= array->count)
+    return nullptr;
+  return array->slots[static_cast<size_t>(index) * array->fields.size() +
+                      static_cast<size_t>(field)];
+}
+
+void mxSetField(mxArray *array, mwIndex index, const char *name,
+                mxArray *value) {
+  if (!detail::checkContainer("mxSetField", array, mxSTRUCT_CLASS)) return;
+  const int field = detail::fieldIndex(array, name);
+  if (field < 0) {
+    writeConsole("mxSetField: no such field\n");
+    return;
+  }
+  if (index < 0 || static_cast<size_t>(index) >= array->count) {
+    writeConsole("mxSetField: index out of range\n");
+    return;
+  }
+  detail::setSlot("mxSetField", array,
+                  static_cast<size_t>(index) * array->fields.size() +
+                      static_cast<size_t>(field),
+                  value);
+}

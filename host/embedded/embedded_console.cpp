@@ -1,0 +1,159 @@
+// The console, ending a call, and MATLAB functions called by name.
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/embedded/embedded_state.h"
+
+namespace embedded {
+namespace detail {
+
+void writeConsole(const std::string &text) {
+  State &s = state();
+  s.console += text;
+  if (s.echo) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+}
+
+namespace {
+
+// What a call by name came to, when the layer itself refuses it.
+struct Refusal {
+  std::string identifier;
+  std::string message;
+};
+
+// Runs the named function. Returns its status; a refusal of the layer
+// (unknown name, an output left unassigned) is put in refusal instead. When
+// the function ends the call, CallEnded passes through.
+int invoke(int nlhs, mxArray *plhs[], int nrhs, mxArray *prhs[],
+           const char *name, Refusal &refusal) {
+  State &s = state();
+  const std::string key = name != nullptr ? name : "";
+  ++s.calls[key];
+  auto it = s.functions.find(key);
+  if (it == s.functions.end()) {
+    refusal = {"MATLAB:UndefinedFunction", "Undefined function '" + key + "'"};
+    return 1;
+  }
+  // A copy: the function may register or unregister functions, itself too.
+  const MatlabFunction function = it->second;
+  const int outputs = plhs != nullptr && nlhs > 0 ? nlhs : 0;
+  for (int i = 0; i < outputs; ++i) plhs[i] = nullptr;
+  const int status = function(nlhs, plhs, nrhs, prhs);
+  if (status == 0) {
+    for (int i = 0; i < outputs; ++i) {
+      if (plhs[i] == nullptr) {
+        refusal = {"MATLAB:unassignedOutputs",
+                   "One or more output arguments not assigned during call "
+                   "to '" +
+                       key + "'"};
+        return 1;
+      }
+    }
+  }
+  return status;
+}
+
+void clearOutputs(int nlhs, mxArray *plhs[]) {
+  if (plhs == nullptr) return;
+  for (int i = 0; i < nlhs; ++i) plhs[i] = nullptr;
+}
+
+}  // namespace
+}  // namespace detail
+
+std::string console() { return detail::state().console; }
+
+std::string takeConsole() {
+  std::string text;
+  text.swap(detail::state().console);
+  return text;
+}
+
+void clearConsole() { detail::state().console.clear(); }
+
+void echoConsole(bool on) { detail::state().echo = on; }
+
+void registerFunction(const std::string &name, MatlabFunction function) {
+  detail::state().functions[name] = std::move(function);
+}
+
+void unregisterFunction(const std::string &name) {
+  detail::state().functions.erase(name);
+}
+
+std::size_t callsOf(const std::string &name) {
+  const auto &calls = detail::state().calls;
+  auto it = calls.find(name);
+  return it != calls.end() ? it->second : 0;
+}
+
+void resetCallCounts() { detail::state().calls.clear(); }
+
+}  // namespace embedded
+
+int mexPrintf(const char *format, ...) {
+  if (format == nullptr) return 0;
+  va_list args;
+  va_start(args, format);
+  va_list retry;
+  va_copy(retry, args);
+  char small[256];
+  const int length = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (length < 0) {
+    va_end(retry);
+    return length;
+  }
+  if (static_cast<size_t>(length) < sizeof small) {
+    va_end(retry);
+    embedded::detail::writeConsole(std::string(small, length));
+    return length;
+  }
+  std::vector<char> large(static_cast<size_t>(length) + 1);
+  std::vsnprintf(large.data(), large.size(), format, retry);
+  va_end(retry);
+  embedded::detail::writeConsole(std::string(large.data(), length));
+  return length;
+}
+
+void mexErrMsgTxt(const char *text) {
+  embedded::detail::endCallWith(text != nullptr ? text : "");
+}
+
+int mexCallMATLAB(int nlhs, mxArray *plhs[], int nrhs, mxArray *prhs[],
+                  const char *name) {
+  embedded::detail::Refusal refusal;
+  const int status =
+      embedded::detail::invoke(nlhs, plhs, nrhs, prhs, name, refusal);
+  if (!refusal.message.empty()) embedded::detail::endCallWith(refusal.message);
+  return status;
+}
+
+mxArray *mexCallMATLABWithTrap(int nlhs, mxArray *plhs[], int nrhs,
+                               mxArray *prhs[], const char *name) {
+  embedded::detail::Refusal refusal;
+  int status;
+  try {
+    status = embedded::detail::invoke(nlhs, plhs, nrhs, prhs, name, refusal);
+  } catch (const embedded::CallEnded &ended) {
+    embedded::detail::clearOutputs(nlhs, plhs);
+    return embedded::detail::makeErrorArray("", ended.message);
+  }
+  if (!refusal.message.empty()) {
+    embedded::detail::clearOutputs(nlhs, plhs);
+    return embedded::detail::makeErrorArray(refusal.identifier,
+                                            refusal.message);
+  }
+  if (status != 0) {
+    embedded::detail::clearOutputs(nlhs, plhs);
+    return embedded::detail::makeErrorArray(
+        "", "'" + std::string(name != nullptr ? name : "") +
+                "' failed with status " + std::to_string(status));
+  }
+  return nullptr;
+}

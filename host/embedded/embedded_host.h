@@ -1,0 +1,100 @@
+// Control of the embedded MATLAB services, for the stand-in host and tests.
+//
+// The embedded layer keeps one call scope: every block and array obtained
+// since the last endCall() that was not made persistent is reclaimed by the
+// next endCall(), as MATLAB reclaims a MEX call's memory when it returns.
+//
+// Behaviours where the real hosts leave a choice:
+// - An array stored in a cell or struct belongs to it and goes with it; the
+//   element it replaces returns to the call scope (so it is still
+//   reclaimed). mxDestroyArray of such an element is refused.
+// - Misuse (mxFree or mxDestroyArray of a pointer the layer does not own, a
+//   cell element put in a second container, ...) writes one console line
+//   naming the function, e.g. "mxFree: unknown block\n", and changes nothing.
+// - mxGetData, mxGetPr and mxGetChars answer null for an empty array and for
+//   classes without element data (cell, struct, function handle).
+// - mxMalloc(0) answers a block of its own; mxCreateString("") is 0-by-0.
+// - Negative sizes, unknown classes and bad field names end the call, like a
+//   failed allocation.
+// - Whatever is still alive when the library unloads is released, with one
+//   line on stderr giving the counts.
+#ifndef ORVANE_HOST_EMBEDDED_HOST_H
+#define ORVANE_HOST_EMBEDDED_HOST_H
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "host/mx_services.h"
+
+namespace embedded {
+
+// Thrown by mexErrMsgTxt to end the current call; never derives from
+// std::exception, so no handler for ordinary errors can swallow it.
+struct CallEnded {
+  std::string message;
+};
+
+// Runs one host call: the call ends normally or through mexErrMsgTxt, whose
+// text is returned (empty when the call ended normally). The call's memory
+// is reclaimed afterwards unless keepCallMemory is set, also when another
+// exception passes through. A runCall inside a call shares its scope: only
+// the outermost one reclaims.
+ORVANE_MX_API std::string runCall(const std::function<void()> &call,
+                                  bool keepCallMemory = false);
+
+// Reclaims every block and array of the current call that is not
+// persistent.
+ORVANE_MX_API void endCall();
+
+// Live items by holder; arrays inside a cell or struct are not counted.
+ORVANE_MX_API std::size_t livePersistentBlocks();
+ORVANE_MX_API std::size_t livePersistentArrays();
+ORVANE_MX_API std::size_t liveCallBlocks();
+ORVANE_MX_API std::size_t liveCallArrays();
+
+// Allocations of host memory and arrays (mxMalloc, mxCalloc, mxCreate...,
+// mxDuplicateArray) counted since the last resetAllocationCount(). A deep
+// copy counts one; mxDuplicateArray(nullptr) counts none.
+ORVANE_MX_API std::size_t allocationCount();
+ORVANE_MX_API void resetAllocationCount();
+
+// Makes the allocation with this 1-based number (counted as above) fail;
+// 0 makes none fail. mxMalloc, mxCalloc and mxDuplicateArray then answer
+// null; the array constructors end the call with "Out of memory", as
+// MATLAB's do. Only that one allocation fails.
+ORVANE_MX_API void failAllocation(std::size_t number);
+
+// Console lines written with mexPrintf.
+ORVANE_MX_API std::string console();
+ORVANE_MX_API std::string takeConsole();
+ORVANE_MX_API void clearConsole();
+// Also echo console output to stdout (off by default).
+ORVANE_MX_API void echoConsole(bool on);
+
+// MATLAB functions reachable through mexCallMATLAB. A function answers 0
+// for success; it may end the call with mexErrMsgTxt. It runs in the
+// caller's scope. mexCallMATLAB ends the call for an unknown name ("Undefined
+// function 'name'") and when a function answering 0 left an output slot
+// null; it otherwise answers the function's status. mexCallMATLABWithTrap
+// answers null on success and never ends the call: on any failure (those
+// above, a non-zero status, or the function ending the call) it nulls the
+// output slots and answers a new 1x1 struct with char fields "identifier"
+// ("MATLAB:UndefinedFunction", "MATLAB:unassignedOutputs" or empty) and
+// "message", held by the call like any other array.
+using MatlabFunction =
+    std::function<int(int nlhs, mxArray *plhs[], int nrhs, mxArray *prhs[])>;
+ORVANE_MX_API void registerFunction(const std::string &name,
+                                    MatlabFunction function);
+ORVANE_MX_API void unregisterFunction(const std::string &name);
+// Calls made by name, known or not, since the last resetCallCounts().
+ORVANE_MX_API std::size_t callsOf(const std::string &name);
+ORVANE_MX_API void resetCallCounts();
+
+// A 1x1 function handle without data, for tests of class handling; created
+// like any array (counted, held by the call).
+ORVANE_MX_API mxArray *createFunctionHandle();
+
+}  // namespace embedded
+
+#endif

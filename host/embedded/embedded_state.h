@@ -1,0 +1,77 @@
+// Internal state of the embedded MATLAB services, shared by the units of
+// the embedded layer only.
+#ifndef ORVANE_HOST_EMBEDDED_EMBEDDED_STATE_H
+#define ORVANE_HOST_EMBEDDED_EMBEDDED_STATE_H
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/embedded/embedded_host.h"
+
+// An array: its shape, its class and either element bytes (numeric, logical
+// and char classes) or element slots (cell and struct classes).
+struct mxArray_tag {
+  mxClassID classId = mxUNKNOWN_CLASS;
+  bool complex = false;
+  std::vector<mwSize> dims;  // at least 2, no trailing 1s beyond the second
+  std::size_t count = 0;     // product of dims
+  std::vector<unsigned char> real;  // count * element size bytes
+  std::vector<unsigned char> imag;  // the same, only when complex
+  std::vector<std::string> fields;  // struct field names
+  std::vector<mxArray *> slots;     // cell: count; struct: count * fields
+  mxArray *parent = nullptr;        // the cell or struct that owns this one
+};
+
+namespace embedded {
+namespace detail {
+
+// Who keeps an array alive. A Parent-held array is released with its cell or
+// struct and never on its own.
+enum class Holder { Call, Persistent, Parent };
+
+struct State {
+  // Every live block, mapped to whether it was made persistent.
+  std::unordered_map<void *, bool> blocks;
+  // Every live array, elements of cells and structs included.
+  std::unordered_map<mxArray *, Holder> arrays;
+
+  std::size_t allocations = 0;
+  std::size_t failAt = 0;
+  int callDepth = 0;
+
+  std::string console;
+  bool echo = false;
+
+  std::unordered_map<std::string, MatlabFunction> functions;
+  std::unordered_map<std::string, std::size_t> calls;
+};
+
+// Made on first use; code running in static destructors after the layer's
+// teardown still finds a valid (empty) state.
+State &state();
+
+// Counts one allocation; false when this is the one failAllocation named.
+bool takeAllocation();
+
+// Ends the current call as mexErrMsgTxt does.
+[[noreturn]] void endCallWith(const std::string &text);
+
+// Appends text to the console (and stdout when echoing).
+void writeConsole(const std::string &text);
+
+// Registers array and, below it, every element as Parent-held.
+void trackTree(mxArray *array, Holder holder);
+// Untracks and frees an array with everything below it.
+void releaseTree(mxArray *array);
+
+// A 1x1 struct with fields identifier and message, held by the call and not
+// counted as an allocation: the layer's own error value.
+mxArray *makeErrorArray(const std::string &identifier,
+                        const std::string &message);
+
+}  // namespace detail
+}  // namespace embedded
+
+#endif

@@ -1,0 +1,367 @@
+#include "host/simhost/sim_host.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "host/embedded/embedded_host.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace simhost {
+
+namespace {
+
+constexpr double kRecordVersion = 5200229.0;
+constexpr int kBuiltinSizes[] = {8, 4, 1, 1, 2, 2, 4, 4, 1};
+constexpr unsigned char kBuiltinZero[8] = {};
+
+Block &blockOf(SimStruct *S) { return *static_cast<Block *>(S->hostContext); }
+
+std::string stem(const std::string &path) {
+  std::string name = path.substr(path.find_last_of("/\\") + 1);
+  return name.substr(0, name.find('.'));
+}
+
+// The scalar double array that carries a number to the entry.
+mxArray *number(double value) { return mxCreateDoubleScalar(value); }
+
+}  // namespace
+
+Module::Module(const std::string &path) : path_(path) {
+#if defined(_WIN32)
+  HMODULE module = LoadLibraryA(path.c_str());
+  if (module == nullptr) throw std::runtime_error("cannot load " + path);
+  handle_ = module;
+  entry_ = reinterpret_cast<MexFunction>(
+      reinterpret_cast<void *>(GetProcAddress(module, "mexFunction")));
+#else
+  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle_ == nullptr)
+    throw std::runtime_error("cannot load " + path + ": " + dlerror());
+  entry_ = reinterpret_cast<MexFunction>(dlsym(handle_, "mexFunction"));
+#endif
+  if (entry_ == nullptr) {
+#if defined(_WIN32)
+    FreeLibrary(module);
+#else
+    dlclose(handle_);
+#endif
+    throw std::runtime_error(path + " has no mexFunction");
+  }
+}
+
+Module::~Module() {
+  if (handle_ == nullptr) return;
+#if defined(_WIN32)
+  FreeLibrary(static_cast<HMODULE>(handle_));
+#else
+  dlclose(handle_);
+#endif
+  handle_ = nullptr;
+}
+
+Block::Block(Model *model, std::string path, std::string sfunctionName,
+             MexFunction entry, const std::vector<const mxArray *> &params)
+    : model_(model),
+      path_(std::move(path)),
+      sfunctionName_(std::move(sfunctionName)),
+      entry_(entry) {
+  for (const mxArray *param : params) {
+    mxArray *copy = mxDuplicateArray(param);
+    if (copy == nullptr) throw std::bad_alloc();
+    mexMakeArrayPersistent(copy);
+    params_.push_back(copy);
+    paramSlots_.push_back(copy);
+  }
+  paramAttributes_.assign(params_.size(), 0u);
+  record_.modelName = sfunctionName_.c_str();
+  record_.path = path_.c_str();
+  record_.root = model->root();
+  record_.mdlInfo = &info_;
+  record_.sfcnParams.count = static_cast<int_T>(params_.size());
+  record_.sfcnParams.params = paramSlots_.data();
+  record_.sfcnParams.attributes = paramAttributes_.data();
+  record_.ports.regNumInputPorts = registerInputs;
+  record_.ports.regNumOutputPorts = registerOutputs;
+  record_.ports.arg = this;
+  record_.hostContext = this;
+  model->installHostEntries(&record_);
+}
+
+Block::~Block() {
+  for (mxArray *param : params_) mxDestroyArray(param);
+}
+
+// Port records persist across sizes calls, so what the host keeps in their
+// attribute words survives a repeated declaration.
+int_T Block::registerInputs(void *arg, int_T n) {
+  auto *block = static_cast<Block *>(arg);
+  if (n < 0) return 0;
+  block->inputs_.resize(static_cast<size_t>(n));
+  block->record_.ports.inputs = block->inputs_.data();
+  block->record_.sizes[SS_SIZES_NUM_INPUT_PORTS] = n;
+  block->record_.sizes[SS_SIZES_FLAGS] |=
+      static_cast<int_T>(SS_FLAG_PORT_COUNTS_REGISTERED);
+  return 1;
+}
+
+int_T Block::registerOutputs(void *arg, int_T n) {
+  auto *block = static_cast<Block *>(arg);
+  if (n < 0) return 0;
+  block->outputs_.resize(static_cast<size_t>(n));
+  for (auto &[port, signal] : block->signals_)
+    if (port < n) block->outputs_[port].signal = signal.data();
+  block->record_.ports.outputs = block->outputs_.data();
+  block->record_.sizes[SS_SIZES_NUM_OUTPUT_PORTS] = n;
+  block->record_.sizes[SS_SIZES_FLAGS] |=
+      static_cast<int_T>(SS_FLAG_PORT_COUNTS_REGISTERED);
+  return 1;
+}
+
+void Block::attachOutputSignal(int port, std::size_t bytes) {
+  std::vector<unsigned char> &signal = signals_[port];
+  signal.assign(bytes, 0xAB);
+  outputs_.at(port).signal = signal.data();
+}
+
+std::vector<unsigned char> &Block::outputSignal(int port) {
+  return signals_.at(port);
+}
+
+Model::Model(std::string name, HostOptions options)
+    : name_(std::move(name)), options_(options) {
+  root_.modelName = name_.c_str();
+  root_.path = name_.c_str();
+  root_.root = &root_;
+}
+
+Model::~Model() {
+  blocks_.clear();
+  modules_.clear();
+}
+
+Module &Model::loadModule(const std::string &path) {
+  for (auto &module : modules_)
+    if (module->path() == path) return *module;
+  modules_.push_back(std::make_unique<Module>(path));
+  return *modules_.back();
+}
+
+Block &Model::addBlock(const std::string &blockName, MexFunction entry,
+                       const std::vector<const mxArray *> &params,
+                       const std::string &sfunctionName) {
+  blocks_.push_back(std::unique_ptr<Block>(
+      new Block(this, name_ + "/" + blockName, sfunctionName, entry, params)));
+  return *blocks_.back();
+}
+
+Block &Model::addBlock(const std::string &blockName, Module &module,
+                       const std::vector<const mxArray *> &params) {
+  return addBlock(blockName, module.entry(), params, stem(module.path()));
+}
+
+bool Model::hostCall(Block &block, const std::function<void()> &call) {
+  root_.errorStatus = nullptr;
+  const std::string ended = embedded::runCall(call, true);
+  // The status may live in the call's memory: read it before reclaiming.
+  std::string status = root_.errorStatus != nullptr ? root_.errorStatus : "";
+  root_.errorStatus = nullptr;
+  embedded::endCall();
+  const std::string &text = ended.empty() ? status : ended;
+  if (text.empty()) return true;
+  error_ = block.path() + ": " + text;
+  return false;
+}
+
+bool Model::sizesCall(Block &block) {
+  SimStruct *S = block.record();
+  const bool ok = hostCall(block, [&] {
+    const mwSize dims[2] = {2, 1};
+    mxArray *state = mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
+    double *values = mxGetPr(state);
+    values[0] = static_cast<double>(reinterpret_cast<uintptr_t>(S));
+    values[1] = kRecordVersion;
+    std::vector<const mxArray *> prhs = {
+        mxCreateDoubleMatrix(0, 0, mxREAL), state,
+        mxCreateDoubleMatrix(0, 0, mxREAL), number(0.0)};
+    for (const mxArray *param : block.params_) prhs.push_back(param);
+    mxArray *plhs[1] = {nullptr};
+    block.entry()(1, plhs, static_cast<int>(prhs.size()), prhs.data());
+    block.sizesResult_.clear();
+    if (plhs[0] != nullptr) {
+      const double *sizes = mxGetPr(plhs[0]);
+      block.sizesResult_.assign(sizes, sizes + mxGetNumberOfElements(plhs[0]));
+    }
+  });
+  // The host makes the sample time slots the block asked for.
+  const int_T count = std::max(0, S->sizes[SS_SIZES_NUM_SAMPLE_TIMES]);
+  block.sampleTimes_.assign(static_cast<size_t>(count), 0.0);
+  block.offsetTimes_.assign(static_cast<size_t>(count), 0.0);
+  S->sampleTimes.count = count;
+  S->sampleTimes.sampleTimes = block.sampleTimes_.data();
+  S->sampleTimes.offsetTimes = block.offsetTimes_.data();
+  return ok;
+}
+
+bool Model::methodCall(Block &block, int flag, int portIndex) {
+  SimStruct *S = block.record();
+  S->sizes[SS_SIZES_PORT_INDEX] = portIndex;
+  return hostCall(block, [&] {
+    const mxArray *prhs[4] = {mxCreateDoubleMatrix(0, 0, mxREAL),
+                              mxCreateDoubleMatrix(0, 0, mxREAL),
+                              mxCreateDoubleMatrix(0, 0, mxREAL), number(flag)};
+    mxArray *plhs[2] = {nullptr, reinterpret_cast<mxArray *>(S)};
+    block.entry()(-1, plhs, 4, prhs);
+  });
+}
+
+bool Model::portDimensionsCall(Block &block, int port, const DimsInfo_T &dims,
+                               bool output) {
+  block.info_.scratch.dims = &dims;
+  const bool ok = methodCall(block, output ? 127 : 126, port);
+  block.info_.scratch.dims = nullptr;
+  return ok;
+}
+
+bool Model::blockCall(Block &block,
+                      const std::function<void(SimStruct *)> &code) {
+  return hostCall(block, [&] { code(block.record()); });
+}
+
+bool Model::compile() {
+  error_.clear();
+  for (auto &block : blocks_) {
+    if (!sizesCall(*block)) return false;
+    SimStruct *S = block->record();
+    const bool dimsMethods = (static_cast<uint_T>(S->sizes[SS_SIZES_FLAGS]) &
+                              SS_FLAG_PORT_DIMS_METHODS) != 0;
+    for (int port = 0; dimsMethods && port < block->numInputPorts(); ++port) {
+      int_T width = std::max(1, block->input(port).width);
+      const DimsInfo_T dims = {width, 1, &width, nullptr};
+      if (!portDimensionsCall(*block, port, dims)) return false;
+    }
+    if (!methodCall(*block, 101)) return false;
+  }
+  return true;
+}
+
+bool Model::simulate(int steps) {
+  for (int step = 0; step < steps; ++step)
+    for (auto &block : blocks_)
+      if (!methodCall(*block, 104)) return false;
+  for (auto &block : blocks_)
+    if (!methodCall(*block, 107)) return false;
+  return true;
+}
+
+void Model::installHostEntries(SimStruct *record) {
+  ssHostEntries &host = record->host;
+  host = ssHostEntries{};
+  if (options_.dimensionService) {
+    host.setInputPortDimensionInfo = [](SimStruct *S, int_T port,
+                                        const DimsInfo_T *dims) -> int_T {
+      Block &block = blockOf(S);
+      if (dims == nullptr || port < 0 || port >= block.numInputPorts())
+        return 0;
+      DimensionRegistration r{false, port, dims->width, dims->numDims, {}};
+      for (int i = 0; dims->dims != nullptr && i < dims->numDims; ++i)
+        r.dims.push_back(dims->dims[i]);
+      block.model().dimensionRegistrations.push_back(r);
+      ssInputPort &p = block.input(port);
+      p.width = dims->width;
+      p.numDims = dims->numDims;
+      for (int i = 0; i < 2 && i < static_cast<int>(r.dims.size()); ++i)
+        p.dims[i] = r.dims[i];
+      return 1;
+    };
+    host.setOutputPortDimensionInfo = [](SimStruct *S, int_T port,
+                                         const DimsInfo_T *dims) -> int_T {
+      Block &block = blockOf(S);
+      if (dims == nullptr || port < 0 || port >= block.numOutputPorts())
+        return 0;
+      DimensionRegistration r{true, port, dims->width, dims->numDims, {}};
+      for (int i = 0; dims->dims != nullptr && i < dims->numDims; ++i)
+        r.dims.push_back(dims->dims[i]);
+      block.model().dimensionRegistrations.push_back(r);
+      ssOutputPort &p = block.output(port);
+      p.width = dims->width;
+      p.numDims = dims->numDims;
+      for (int i = 0; i < 2 && i < static_cast<int>(r.dims.size()); ++i)
+        p.dims[i] = r.dims[i];
+      return 1;
+    };
+  }
+  if (options_.dataTypeService) {
+    host.registerDataType = [](SimStruct *S, const char *name) -> DTypeId {
+      Model &model = blockOf(S).model();
+      if (name == nullptr) return INVALID_DTYPE_ID;
+      auto forced = model.forcedTypeIds.find(name);
+      if (forced != model.forcedTypeIds.end()) {
+        if (forced->second != INVALID_DTYPE_ID)
+          model.dataTypes[forced->second].name = name;
+        return forced->second;
+      }
+      for (auto &[id, type] : model.dataTypes)
+        if (type.name == name) return id;
+      const int id = model.nextTypeId_++;
+      model.dataTypes[id].name = name;
+      return id;
+    };
+    host.setDataTypeSize = [](SimStruct *S, DTypeId id, int_T size) -> int_T {
+      Model &model = blockOf(S).model();
+      auto &refused = model.refuseTypeSize;
+      if (std::find(refused.begin(), refused.end(), id) != refused.end() ||
+          model.dataTypes.count(id) == 0 || size <= 0)
+        return 0;
+      model.dataTypes[id].size = size;
+      return 1;
+    };
+    host.setDataTypeZero = [](SimStruct *S, DTypeId id, void *zero) -> int_T {
+      Model &model = blockOf(S).model();
+      auto &refused = model.refuseTypeZero;
+      auto type = model.dataTypes.find(id);
+      if (std::find(refused.begin(), refused.end(), id) != refused.end() ||
+          type == model.dataTypes.end() || type->second.size <= 0 ||
+          zero == nullptr)
+        return 0;
+      const auto *bytes = static_cast<const unsigned char *>(zero);
+      type->second.zero.assign(bytes, bytes + type->second.size);
+      return 1;
+    };
+    host.getDataTypeSize = [](SimStruct *S, DTypeId id) -> int_T {
+      if (id >= 0 && id <= SS_BOOLEAN) return kBuiltinSizes[id];
+      Model &model = blockOf(S).model();
+      auto type = model.dataTypes.find(id);
+      return type != model.dataTypes.end() ? type->second.size : -1;
+    };
+    host.getDataTypeZero = [](SimStruct *S, DTypeId id) -> const void * {
+      if (id >= 0 && id <= SS_BOOLEAN) return kBuiltinZero;
+      Model &model = blockOf(S).model();
+      auto type = model.dataTypes.find(id);
+      if (type == model.dataTypes.end() || type->second.zero.empty())
+        return nullptr;
+      return type->second.zero.data();
+    };
+  }
+  if (options_.genericService) {
+    host.genericService = [](SimStruct *S, int_T code, int_T intArg,
+                             void *ptrArg) -> int_T {
+      GenericServiceCall call{code, intArg, ptrArg == nullptr, {}, {}};
+      if (code == 53 && ptrArg != nullptr)
+        call.doubles.push_back(*static_cast<const double *>(ptrArg));
+      if (code == 54 && ptrArg != nullptr && intArg > 0) {
+        const auto *ints = static_cast<const int32_t *>(ptrArg);
+        call.ints.assign(ints, ints + intArg);
+      }
+      blockOf(S).model().genericCalls.push_back(call);
+      return 1;
+    };
+  }
+}
+
+}  // namespace simhost

@@ -1,0 +1,191 @@
+// The stand-in Simulink host: a model owns its root record and its blocks'
+// records, loads modules by path and drives them through mexFunction as the
+// real host does (sizes call, then method calls by flag), reporting a set
+// error status together with the block's path.
+#ifndef ORVANE_HOST_SIMHOST_SIM_HOST_H
+#define ORVANE_HOST_SIMHOST_SIM_HOST_H
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/block_record.h"
+
+namespace simhost {
+
+using MexFunction = void (*)(int nlhs, mxArray *plhs[], int nrhs,
+                             const mxArray *prhs[]);
+
+// A module loaded from a shared library, as the host loads a MEX file.
+class Module {
+ public:
+  explicit Module(const std::string &path);  // throws std::runtime_error
+  ~Module();
+  Module(const Module &) = delete;
+  Module &operator=(const Module &) = delete;
+  MexFunction entry() const { return entry_; }
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string path_;
+  void *handle_ = nullptr;
+  MexFunction entry_ = nullptr;
+};
+
+// Which optional entries the host offers.
+struct HostOptions {
+  bool dimensionService = true;
+  bool dataTypeService = true;
+  bool genericService = true;
+};
+
+struct GenericServiceCall {
+  int code;
+  int intArg;
+  bool nullPointer;
+  std::vector<double> doubles;  // code 53: the double passed
+  std::vector<int> ints;        // code 54: the integers passed
+};
+
+struct DimensionRegistration {
+  bool output;
+  int port;
+  int width;
+  int numDims;
+  std::vector<int> dims;
+};
+
+class Model;
+
+// One block of a model: its record, its dialog parameters (persistent
+// copies owned by the block) and the port records the host created.
+class Block {
+ public:
+  SimStruct *record() { return &record_; }
+  const std::string &path() const { return path_; }
+  MexFunction entry() const { return entry_; }
+  Model &model() { return *model_; }
+
+  int numInputPorts() const { return static_cast<int>(inputs_.size()); }
+  int numOutputPorts() const { return static_cast<int>(outputs_.size()); }
+  const ssInputPort &input(int port) const { return inputs_.at(port); }
+  const ssOutputPort &output(int port) const { return outputs_.at(port); }
+  ssInputPort &input(int port) { return inputs_.at(port); }
+  ssOutputPort &output(int port) { return outputs_.at(port); }
+  // Attaches a signal buffer of the given bytes to an output port.
+  void attachOutputSignal(int port, std::size_t bytes);
+  std::vector<unsigned char> &outputSignal(int port);
+
+  // The 38 numbers of the last sizes call.
+  const std::vector<double> &sizesResult() const { return sizesResult_; }
+
+  Block(const Block &) = delete;
+  Block &operator=(const Block &) = delete;
+  ~Block();
+
+ private:
+  friend class Model;
+  Block(Model *model, std::string path, std::string sfunctionName,
+        MexFunction entry, const std::vector<const mxArray *> &params);
+  static int_T registerInputs(void *arg, int_T n);
+  static int_T registerOutputs(void *arg, int_T n);
+
+  Model *model_;
+  std::string path_;
+  std::string sfunctionName_;
+  MexFunction entry_;
+  SimStruct record_{};
+  ssModelInfo info_{};
+  std::vector<mxArray *> params_;
+  std::vector<const mxArray *> paramSlots_;
+  std::vector<uint_T> paramAttributes_;
+  std::vector<ssInputPort> inputs_;
+  std::vector<ssOutputPort> outputs_;
+  std::map<int, std::vector<unsigned char>> signals_;
+  std::vector<real_T> sampleTimes_;
+  std::vector<real_T> offsetTimes_;
+  std::vector<double> sizesResult_;
+};
+
+class Model {
+ public:
+  explicit Model(std::string name, HostOptions options = {});
+  ~Model();
+  Model(const Model &) = delete;
+  Model &operator=(const Model &) = delete;
+
+  const std::string &name() const { return name_; }
+  SimStruct *root() { return &root_; }
+  // Options apply to the blocks added after they are set.
+  HostOptions &options() { return options_; }
+
+  // Loads a module once per path; the model keeps it loaded.
+  Module &loadModule(const std::string &path);
+
+  // Adds a block at path "<model>/<blockName>" running the given entry;
+  // its record carries the S-function name (for a module: the file name
+  // without extension). The parameters are copied; the caller keeps its
+  // arrays.
+  Block &addBlock(
+      const std::string &blockName, MexFunction entry,
+      const std::vector<const mxArray *> &params = {},
+      const std::string &sfunctionName = "orvane_sfun_dexcal_protocol");
+  Block &addBlock(const std::string &blockName, Module &module,
+                  const std::vector<const mxArray *> &params = {});
+  std::vector<std::unique_ptr<Block>> &blocks() { return blocks_; }
+
+  // One host call to the block. Each answers true when the call ended
+  // without an error; otherwise error() holds the host's report.
+  bool sizesCall(Block &block);
+  bool methodCall(Block &block, int flag, int portIndex = 0);
+  bool portDimensionsCall(Block &block, int port, const DimsInfo_T &dims,
+                          bool output = false);
+  // Runs code as a method of the block inside one host call.
+  bool blockCall(Block &block, const std::function<void(SimStruct *)> &code);
+
+  // The compilation road for every block: sizes, the proposed dimensions of
+  // each input port (its declared width as a vector), sample times.
+  bool compile();
+  // Output calls for each block at each step, then terminate.
+  bool simulate(int steps);
+
+  // The error that ended the last failing call, with the block's path:
+  // "<path>: <text>".
+  const std::string &error() const { return error_; }
+  void clearError() { error_.clear(); }
+
+  // What the optional entries were given.
+  std::vector<GenericServiceCall> genericCalls;
+  std::vector<DimensionRegistration> dimensionRegistrations;
+  struct RegisteredType {
+    std::string name;
+    int size = -1;
+    std::vector<unsigned char> zero;
+  };
+  std::map<int, RegisteredType> dataTypes;  // by identifier
+  // Answers a registration of this name with this identifier, or with -10
+  // for the names listed; sizes and zero values are refused for the ids
+  // listed.
+  std::map<std::string, int> forcedTypeIds;
+  std::vector<int> refuseTypeSize;
+  std::vector<int> refuseTypeZero;
+
+ private:
+  friend class Block;
+  void installHostEntries(SimStruct *record);
+  bool hostCall(Block &block, const std::function<void()> &call);
+
+  std::string name_;
+  HostOptions options_;
+  SimStruct root_{};
+  std::vector<std::unique_ptr<Module>> modules_;
+  std::vector<std::unique_ptr<Block>> blocks_;
+  std::string error_;
+  int nextTypeId_ = 9;
+};
+
+}  // namespace simhost
+
+#endif

@@ -1,0 +1,159 @@
+#include "registry/data_ref.h"
+
+#include <stddef.h>
+#include <string.h>
+
+#include "registry/data_reference_registry.h"
+#include "registry/identifier.h"
+#include "registry/registry_message.h"
+
+// Other modules of the model read these records through the registry.
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(offsetof(DataRef, Array) == 4, "DataRef layout");
+static_assert(offsetof(DataRef, StorageClass) == 8, "DataRef layout");
+static_assert(offsetof(DataRef, Extra1) == 12, "DataRef layout");
+static_assert(offsetof(DataRef, Extra2) == 16, "DataRef layout");
+static_assert(sizeof(DataRef) == 20, "DataRef layout");
+#elif UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+static_assert(offsetof(DataRef, Array) == 8, "DataRef layout");
+static_assert(offsetof(DataRef, StorageClass) == 16, "DataRef layout");
+static_assert(offsetof(DataRef, Extra1) == 20, "DataRef layout");
+static_assert(offsetof(DataRef, Extra2) == 24, "DataRef layout");
+static_assert(sizeof(DataRef) == 32, "DataRef layout");
+#else
+#error "DataRef layout is fixed for 32-bit and 64-bit pointers only"
+#endif
+static_assert(offsetof(DataRef, Owner) == 0, "DataRef layout");
+
+namespace {
+
+const char *PathOf(SimStruct *block) {
+  return block != nullptr ? ssGetPath(block) : "";
+}
+
+// Shown as the identifier rule shows a missing name.
+const char *Shown(const char *text) {
+  return text != nullptr ? text : "(null)";
+}
+
+// The array is copied before the old copy goes, so a copy that cannot be
+// had leaves the record's data as it was.
+bool AttachData(SimStruct *S, DataRef *ref, const char *name,
+                const mxArray *array) {
+  mxArray *copy = nullptr;
+  if (array != nullptr) {
+    copy = mxDuplicateArray(array);
+    if (copy == nullptr) {
+      SetRegistryMessage(S, "\nCannot copy the data for data reference: %s\n",
+                         Shown(name));
+      return false;
+    }
+    mexMakeArrayPersistent(copy);
+  }
+  if (ref->Array != nullptr) mxDestroyArray(ref->Array);
+  ref->Array = copy;
+  return true;
+}
+
+// Takes back a registration of this call: an added entry is removed, and
+// an entry whose empty Data this call filled gets it back empty.
+void Unregister(SimStruct *S, const char *name, int added) {
+  if (added == 2)
+    RemoveDataReference(S, DATA_REF_TYPE, name);
+  else if (added == 1)
+    AddDataReference(S, DATA_REF_TYPE, name, nullptr);
+}
+
+}  // namespace
+
+extern "C" {
+
+int ParseStorageClass(const char *text) {
+  if (text == nullptr) return STORAGE_CLASS_INVALID;
+  if (strcmp(text, "Volatile") == 0) return STORAGE_CLASS_VOLATILE;
+  if (strcmp(text, "NonVolatile") == 0) return STORAGE_CLASS_NONVOLATILE;
+  if (strcmp(text, "Constant") == 0) return STORAGE_CLASS_CONSTANT;
+  return STORAGE_CLASS_INVALID;
+}
+
+DataRef *CreateDataRef(SimStruct *S, const char *name, const mxArray *array,
+                       int storageClass, int32_t extra1, int32_t extra2) {
+  if (IsInvalidIdentifier(S, name, 1)) return nullptr;
+  if (storageClass < STORAGE_CLASS_CONSTANT ||
+      storageClass > STORAGE_CLASS_NONVOLATILE) {
+    mexPrintf("\nBad storage class: %d\n", storageClass);
+    ssSetErrorStatus(S, "Bad storage class");
+    return nullptr;
+  }
+  auto *existing =
+      static_cast<DataRef *>(FindDataReference(S, DATA_REF_TYPE, name));
+  if (existing != nullptr) {
+    SetRegistryMessage(S,
+                       "\nAttempt to create a data reference using an existing "
+                       "name: %s\nAnother block uses this name: \"%s\"\nPlease "
+                       "ensure that all data reference definitions use unique "
+                       "names.",
+                       name, PathOf(existing->Owner));
+    return nullptr;
+  }
+
+  auto *ref = static_cast<DataRef *>(mxMalloc(sizeof(DataRef)));
+  if (ref == nullptr) return nullptr;
+  mexMakeMemoryPersistent(ref);
+  ref->Owner = S;
+  ref->Array = nullptr;
+  ref->StorageClass = storageClass;
+  ref->Extra1 = extra1;
+  ref->Extra2 = extra2;
+
+  // A record nobody can reach would only leak.
+  const int added = AddDataReference(S, DATA_REF_TYPE, name, ref);
+  if (added == 0) {
+    mxFree(ref);
+    return nullptr;
+  }
+  if (array != nullptr && !AttachData(S, ref, name, array)) {
+    Unregister(S, name, added);
+    mxFree(ref);
+    return nullptr;
+  }
+  return ref;
+}
+
+DataRef *SetDataRefData(SimStruct *S, const char *name, const mxArray *array) {
+  auto *ref =
+      name != nullptr
+          ? static_cast<DataRef *>(FindDataReference(S, DATA_REF_TYPE, name))
+          : nullptr;
+  if (ref == nullptr) {
+    SetRegistryMessage(S,
+                       "\nAttempt to add data to a data reference using name "
+                       "that does not exist: %s\n",
+                       Shown(name));
+    return nullptr;
+  }
+  return AttachData(S, ref, name, array) ? ref : nullptr;
+}
+
+DataRef *FindDataRef(SimStruct *S, const char *name) {
+  if (IsInvalidIdentifier(S, name, 1)) return nullptr;
+  auto *ref = static_cast<DataRef *>(FindDataReference(S, DATA_REF_TYPE, name));
+  if (ref == nullptr)
+    SetRegistryMessage(S, "\nCannot find data definition by name: '%s'", name);
+  return ref;
+}
+
+int DeleteDataRef(SimStruct *S, const char *name) {
+  if (name == nullptr || IsInvalidIdentifier(S, name, 0)) return 0;
+  auto *ref = static_cast<DataRef *>(FindDataReference(S, DATA_REF_TYPE, name));
+  if (ref == nullptr) return 0;
+  // The entry goes first, so a record is never freed while still listed.
+  const int removed = RemoveDataReference(S, DATA_REF_TYPE, name);
+  if (removed) {
+    if (ref->Array != nullptr) mxDestroyArray(ref->Array);
+    mxFree(ref);
+  }
+  return removed;
+}
+
+}  // extern "C"

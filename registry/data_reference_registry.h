@@ -1,0 +1,49 @@
+/*
+ * The model-wide registry of named definitions, anchored in the UserData of
+ * the model's root block record and shared in memory by every module of the
+ * model built with the support layer: the field order, the widths and the
+ * magic number are fixed.
+ */
+#ifndef ORVANE_REGISTRY_DATA_REFERENCE_REGISTRY_H
+#define ORVANE_REGISTRY_DATA_REFERENCE_REGISTRY_H
+
+#include <stdint.h>
+
+#include "host/block_record.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define DATA_REFERENCE_MAGIC_NUMBER 0x1234BEEFu
+#define DATA_REFERENCE_TYPE_SIZE 16
+#define DATA_REFERENCE_NAME_SIZE 80
+
+typedef struct DataReference_tag {
+  struct DataReference_tag *Next;
+  char Type[DATA_REFERENCE_TYPE_SIZE];
+  char Name[DATA_REFERENCE_NAME_SIZE];
+  void *Data;
+} DataReference;
+
+typedef struct {
+  uint32_t MagicNumber;
+  DataReference *First;
+  uint32_t Count;
+  uint8_t Deleting;
+} DataReferenceRoot;
+
+/* 0 failed; 1 the entry existed and its Data was replaced; 2 added. */
+int AddDataReference(SimStruct *S, const char *type, const char *name,
+                     void *data);
+void *FindDataReference(SimStruct *S, const char *type, const char *name);
+/* 1 an entry was removed; 0 nothing was removed. */
+int RemoveDataReference(SimStruct *S, const char *type, const char *name);
+DataReference *GetFirstDataReference(SimStruct *S);
+void DebugDataReferences(SimStruct *S);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,241 @@
+#include "registry/io_definition.h"
+
+#include <stddef.h>
+#include <string.h>
+
+#include "registry/data_reference_registry.h"
+#include "registry/identifier.h"
+#include "registry/registry_message.h"
+#include "registry/vardec.h"
+
+// Other modules of the model read these records through the registry.
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(offsetof(IODefinition, UsesVarDec) == 4, "IODefinition layout");
+static_assert(offsetof(IODefinition, Shareable) == 8, "IODefinition layout");
+static_assert(offsetof(IODefinition, Behavior) == 12, "IODefinition layout");
+static_assert(offsetof(IODefinition, Resource) == 92, "IODefinition layout");
+static_assert(sizeof(IODefinition) == 172, "IODefinition layout");
+#elif UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+static_assert(offsetof(IODefinition, UsesVarDec) == 8, "IODefinition layout");
+static_assert(offsetof(IODefinition, Shareable) == 12, "IODefinition layout");
+static_assert(offsetof(IODefinition, Behavior) == 16, "IODefinition layout");
+static_assert(offsetof(IODefinition, Resource) == 96, "IODefinition layout");
+static_assert(sizeof(IODefinition) == 176, "IODefinition layout");
+#else
+#error "IODefinition layout is fixed for 32-bit and 64-bit pointers only"
+#endif
+static_assert(offsetof(IODefinition, Owner) == 0, "IODefinition layout");
+
+namespace {
+
+constexpr const char *kFailedGlobal =
+    "\nFailed to create global data reference";
+
+const char *PathOf(SimStruct *block) {
+  return block != nullptr ? ssGetPath(block) : "";
+}
+
+// Shown as the identifier rule shows a missing name.
+const char *Shown(const char *text) {
+  return text != nullptr ? text : "(null)";
+}
+
+bool SameText(const char *a, const char *b) {
+  return strncmp(a, b, IO_DEF_TEXT_SIZE) == 0;
+}
+
+bool IsNoResource(const char *resource) {
+  return SameText(resource, IO_RESOURCE_NONE);
+}
+
+// The first 79 characters, then NUL.
+void CopyCut(char (&field)[IO_DEF_TEXT_SIZE], const char *text) {
+  const size_t length = strnlen(text, IO_DEF_TEXT_SIZE - 1);
+  memcpy(field, text, length);
+  field[length] = '\0';
+}
+
+// What one CreateIODef has claimed so far, so that a failure can give back
+// exactly that and nothing that was there before.
+struct Claims {
+  SimStruct *S;
+  const char *name;
+  const char *resource;
+  int resourceAdded = 0;  // the registry's answer to the resource claim
+  bool varDec = false;
+
+  void Release() const {
+    if (varDec) DeleteVarDec(S, name);
+    // Answer 1 means the entry existed with an empty Data (the lookup found
+    // nothing), so it gets that back instead of being removed.
+    if (resourceAdded == 2)
+      RemoveDataReference(S, IO_RESOURCE_TYPE, resource);
+    else if (resourceAdded == 1)
+      AddDataReference(S, IO_RESOURCE_TYPE, resource, nullptr);
+  }
+};
+
+}  // namespace
+
+extern "C" {
+
+IODefinition *CreateIODef(SimStruct *S, const char *name, const char *resource,
+                          const char *behavior, int shareable, int usesVarDec) {
+  if (!usesVarDec && resource != nullptr && IsNoResource(resource))
+    return nullptr;
+  if (IsInvalidIdentifier(S, name, 1)) return nullptr;
+
+  auto *existing =
+      static_cast<IODefinition *>(FindDataReference(S, IO_DEF_TYPE, name));
+  if (existing != nullptr) {
+    if (shareable)
+      SetRegistryMessage(
+          S,
+          "\nAttempt to create an I/O definition using an existing name: "
+          "%s\nAnother block uses this name: \"%s\"\nPlease ensure that all "
+          "I/O definitions use unique names, or use an I/O reference block",
+          name, PathOf(existing->Owner));
+    else
+      SetRegistryMessage(
+          S,
+          "\nAttempt to create an I/O definition using an existing name: "
+          "%s\nAnother block uses this name: \"%s\"\nPlease ensure that all "
+          "I/O definitions use unique names.",
+          name, PathOf(existing->Owner));
+    return nullptr;
+  }
+
+  // Missing texts cannot be stored, so they are refused as the registry
+  // refuses a text it cannot hold.
+  if (resource == nullptr || behavior == nullptr) {
+    ssSetErrorStatus(S, kFailedGlobal);
+    return nullptr;
+  }
+
+  Claims claims{S, name, resource};
+  if (!IsNoResource(resource)) {
+    auto *claimant = static_cast<SimStruct *>(
+        FindDataReference(S, IO_RESOURCE_TYPE, resource));
+    if (claimant != nullptr) {
+      if (shareable)
+        SetRegistryMessage(
+            S,
+            "\nAnother block has already created the %s resource: "
+            "\"%s\"\nPlease ensure that all I/O definitions use unique "
+            "resources, or use an I/O reference block to share a resource.",
+            resource, PathOf(claimant));
+      else
+        SetRegistryMessage(
+            S,
+            "\nAnother block has already created the %s resource: "
+            "\"%s\"\nPlease ensure that all I/O definitions use unique "
+            "resources.",
+            resource, PathOf(claimant));
+      return nullptr;
+    }
+    // The registry refuses a resource text longer than its Name field, so
+    // a claim always matches the Resource stored below.
+    claims.resourceAdded = AddDataReference(S, IO_RESOURCE_TYPE, resource, S);
+    if (claims.resourceAdded == 0) {
+      ssSetErrorStatus(S, kFailedGlobal);
+      return nullptr;
+    }
+  }
+
+  if (usesVarDec) {
+    if (CreateVarDec(S, name) != 0) {
+      claims.Release();
+      return nullptr;
+    }
+    claims.varDec = true;
+  }
+
+  auto *definition =
+      static_cast<IODefinition *>(mxMalloc(sizeof(IODefinition)));
+  if (definition == nullptr) {
+    claims.Release();
+    ssSetErrorStatus(S, kFailedGlobal);
+    return nullptr;
+  }
+  mexMakeMemoryPersistent(definition);
+  memset(definition, 0, sizeof *definition);
+  definition->Owner = S;
+  definition->UsesVarDec = usesVarDec;
+  definition->Shareable = shareable;
+  CopyCut(definition->Behavior, behavior);
+  CopyCut(definition->Resource, resource);
+
+  if (AddDataReference(S, IO_DEF_TYPE, name, definition) == 0) {
+    claims.Release();
+    mxFree(definition);
+    ssSetErrorStatus(S, kFailedGlobal);
+    return nullptr;
+  }
+  return definition;
+}
+
+IODefinition *FindIODef(SimStruct *S, const char *name) {
+  if (IsInvalidIdentifier(S, name, 1)) return nullptr;
+  auto *definition =
+      static_cast<IODefinition *>(FindDataReference(S, IO_DEF_TYPE, name));
+  if (definition == nullptr)
+    SetRegistryMessage(S,
+                       "\nCannot find I/O definition by name: '%s'\nAn I/O "
+                       "definition must be created before it can be referenced",
+                       name);
+  return definition;
+}
+
+int CheckIODefReference(SimStruct *S, const char *name, const char *behavior,
+                        int byVarDec) {
+  IODefinition *definition = FindIODef(S, name);
+  if (definition == nullptr) return 0;
+  const char *owner = PathOf(definition->Owner);
+  if (!definition->Shareable) {
+    SetRegistryMessage(
+        S,
+        "\nThe I/O definition for '%s' is not a shareable resource:\n\"%s\"\n",
+        name, owner);
+    return 0;
+  }
+  if (definition->UsesVarDec && !byVarDec) {
+    SetRegistryMessage(S,
+                       "\nThe I/O definition '%s' is setup to use a VarDec "
+                       "name, but is referenced by a resource name:\n\"%s\"\n",
+                       name, owner);
+    return 0;
+  }
+  if (!definition->UsesVarDec && byVarDec) {
+    SetRegistryMessage(S,
+                       "\nThe I/O definition '%s' is setup to use a resource "
+                       "name, but is referenced by a VarDec name:\n\"%s\"\n",
+                       name, owner);
+    return 0;
+  }
+  // A missing behavior matches no stored one.
+  if (behavior == nullptr || !SameText(definition->Behavior, behavior)) {
+    SetRegistryMessage(S,
+                       "\nThe I/O definition '%s' is setup as a %s behavior, "
+                       "but is referenced as a %s behavior:\n\"%s\"",
+                       name, definition->Behavior, Shown(behavior), owner);
+    return 0;
+  }
+  return 1;
+}
+
+int DeleteIODef(SimStruct *S, const char *name) {
+  if (IsInvalidIdentifier(S, name, 0)) return 0;
+  auto *definition =
+      static_cast<IODefinition *>(FindDataReference(S, IO_DEF_TYPE, name));
+  if (definition == nullptr) return 0;
+  if (definition->UsesVarDec) DeleteVarDec(S, name);
+  if (!IsNoResource(definition->Resource))
+    RemoveDataReference(S, IO_RESOURCE_TYPE, definition->Resource);
+  // The entry goes before the record, so a record is never freed while
+  // still listed.
+  const int removed = RemoveDataReference(S, IO_DEF_TYPE, name);
+  if (removed) mxFree(definition);
+  return removed;
+}
+
+}  // extern "C"

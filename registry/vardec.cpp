@@ -1,0 +1,44 @@
+#include "registry/vardec.h"
+
+#include <string.h>
+
+#include "registry/data_reference_registry.h"
+#include "registry/identifier.h"
+#include "registry/registry_message.h"
+
+namespace {
+
+const char kVarDecType[] = "vardec";
+
+}  // namespace
+
+extern "C" {
+
+int CreateVarDec(SimStruct *S, const char *name) {
+  if (IsInvalidIdentifier(S, name, 1)) return 1;
+  if (strlen(name) > VARDEC_MAX_LENGTH) {
+    SetRegistryMessage(
+        S,
+        "\nVarDec length is too long: %s\nThe maximum length is %d characters",
+        name, VARDEC_MAX_LENGTH);
+    return 1;
+  }
+  // The claim's Data is the claiming block's record; a claim by S itself is
+  // refused as well, with S's own path.
+  if (void *claimant = FindDataReference(S, kVarDecType, name)) {
+    SetRegistryMessage(
+        S, "\nVarDec name not unique: %s\nAnother block uses this name: \"%s\"",
+        name, ssGetPath(static_cast<SimStruct *>(claimant)));
+    return 1;
+  }
+  // Only a new entry is a claim: 1 would mean an entry with null Data
+  // existed, which no claim leaves.
+  return AddDataReference(S, kVarDecType, name, S) == 2 ? 0 : 1;
+}
+
+int DeleteVarDec(SimStruct *S, const char *name) {
+  if (IsInvalidIdentifier(S, name, 0)) return 0;
+  return RemoveDataReference(S, kVarDecType, name);
+}
+
+}  // extern "C"

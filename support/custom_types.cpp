@@ -1,0 +1,81 @@
+#include "support/custom_types.h"
+
+#include <stdint.h>
+#include <string.h>
+
+namespace {
+
+struct CustomType {
+  const char *name;
+  int_T size;
+  const char *registerMessage;
+  const char *sizeMessage;
+  const char *zeroMessage;
+};
+
+const CustomType kReferenceType = {
+    "reference_T", 4, "Cannot register the reference_T type",
+    "Cannot register the reference_T type size",
+    "Cannot register the reference_T type zero value"};
+
+const CustomType kIndexType = {"index_T", 2, "Cannot register the index_T type",
+                               "Cannot register the index_T type size",
+                               "Cannot register the index_T type zero value"};
+
+// Each step runs only after the one before succeeded; a failed step leaves
+// what the host already recorded.
+int_T registerType(SimStruct *S, const CustomType &type) {
+  const DTypeId id = ssRegisterDataType(S, type.name);
+  if (id == INVALID_DTYPE_ID) {
+    ssSetErrorStatus(S, type.registerMessage);
+    return -1;
+  }
+  if (!ssSetDataTypeSize(S, id, type.size)) {
+    ssSetErrorStatus(S, type.sizeMessage);
+    return -1;
+  }
+  // Wide enough for either type; the host copies it before answering.
+  unsigned char zero[4] = {0, 0, 0, 0};
+  if (!ssSetDataTypeZero(S, id, zero)) {
+    ssSetErrorStatus(S, type.zeroMessage);
+    return -1;
+  }
+  return id;
+}
+
+}  // namespace
+
+extern "C" {
+
+int_T RegisterReferenceType(SimStruct *S) {
+  return registerType(S, kReferenceType);
+}
+
+int_T RegisterIndexType(SimStruct *S) { return registerType(S, kIndexType); }
+
+void ZeroFillOutputPort(SimStruct *S, int_T port) {
+  unsigned char *signal =
+      static_cast<unsigned char *>(ssGetOutputPortSignal(S, port));
+  if (signal == nullptr) return;
+  const DTypeId id = ssGetOutputPortDataType(S, port);
+  const void *zero = ssGetDataTypeZero(S, id);
+  const int_T size = ssGetDataTypeSize(S, id);
+  const int_T width = ssGetOutputPortWidth(S, port);
+  // Without a known size and zero value there is nothing sound to copy.
+  if (zero == nullptr || size <= 0 || width <= 0) return;
+
+  const uint64_t total64 = static_cast<uint64_t>(width) * size;
+  if (total64 > SIZE_MAX) return;
+  const size_t total = static_cast<size_t>(total64);
+  // One element from the host, then doubling copies of what is already
+  // written: a few large copies instead of width small ones.
+  memmove(signal, zero, static_cast<size_t>(size));
+  size_t filled = static_cast<size_t>(size);
+  while (filled < total) {
+    const size_t chunk = filled < total - filled ? filled : total - filled;
+    memcpy(signal + filled, signal, chunk);
+    filled += chunk;
+  }
+}
+
+}  // extern "C"

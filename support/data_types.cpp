@@ -1,0 +1,171 @@
+#include "support/data_types.h"
+
+#include <float.h>
+#include <math.h>
+#include <stdint.h>
+#include <string.h>
+
+namespace {
+
+constexpr uint32_t kOutOfRange = 0x80000000u;
+constexpr double kTwoTo31 = 2147483648.0;
+
+// Truncation to signed 32 bits as a bit pattern. The range is tested on the
+// truncated double before any conversion, so no double (NaN, infinities,
+// huge values) reaches an out-of-range float-to-integer conversion.
+uint32_t truncate32(double v) {
+  const double t = trunc(v);
+  if (t >= -kTwoTo31 && t <= kTwoTo31 - 1.0)
+    return static_cast<uint32_t>(static_cast<int32_t>(t));
+  return kOutOfRange;  // also NaN, which fails both comparisons
+}
+
+// Unsigned truncation: values from 2^31 up (and NaN) are shifted down into
+// the signed range first. v - 2^31 is exact for v below 2^32 and stays out
+// of range above it.
+uint32_t truncateUnsigned32(double v) {
+  if (v < kTwoTo31) return truncate32(v);
+  return truncate32(v - kTwoTo31) + kOutOfRange;  // modulo 2^32
+}
+
+// Round to nearest single. Finite values beyond the single range are
+// rounded here by the IEEE rule, so the conversion below only ever sees
+// values inside the range.
+float toSingle(double v) {
+  if (isfinite(v) && fabs(v) > FLT_MAX) {
+    // Halfway between FLT_MAX and 2^128: ties go to the even 2^128 (+inf).
+    const double halfway = 0x1.ffffffp127;
+    const float magnitude = fabs(v) >= halfway ? HUGE_VALF : FLT_MAX;
+    return v < 0 ? -magnitude : magnitude;
+  }
+  return static_cast<float>(v);
+}
+
+template <typename T>
+void storeBytes(void *dest, T value) {
+  memcpy(dest, &value, sizeof value);
+}
+
+template <typename T>
+T loadBytes(const void *src) {
+  T value;
+  memcpy(&value, src, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+extern "C" {
+
+DTypeId GetArrayDataType(const mxArray *array) {
+  switch (mxGetClassID(array)) {
+    case mxLOGICAL_CLASS:
+      return SS_BOOLEAN;
+    case mxDOUBLE_CLASS:
+      return SS_DOUBLE;
+    case mxSINGLE_CLASS:
+      return SS_SINGLE;
+    case mxINT8_CLASS:
+      return SS_INT8;
+    case mxUINT8_CLASS:
+      return SS_UINT8;
+    case mxINT16_CLASS:
+      return SS_INT16;
+    case mxUINT16_CLASS:
+      return SS_UINT16;
+    case mxINT32_CLASS:
+      return SS_INT32;
+    case mxUINT32_CLASS:
+      return SS_UINT32;
+    default:
+      mexPrintf("Unsupported type: %s\n", mxGetClassName(array));
+      return INVALID_DTYPE_ID;
+  }
+}
+
+mxClassID DataTypeToClassId(DTypeId id) {
+  switch (id) {
+    case SS_DOUBLE:
+      return mxDOUBLE_CLASS;
+    case SS_SINGLE:
+      return mxSINGLE_CLASS;
+    case SS_INT8:
+      return mxINT8_CLASS;
+    case SS_UINT8:
+      return mxUINT8_CLASS;
+    case SS_INT16:
+      return mxINT16_CLASS;
+    case SS_UINT16:
+      return mxUINT16_CLASS;
+    case SS_INT32:
+      return mxINT32_CLASS;
+    case SS_UINT32:
+      return mxUINT32_CLASS;
+    case SS_BOOLEAN:
+      return mxLOGICAL_CLASS;
+    default:
+      return mxUNKNOWN_CLASS;
+  }
+}
+
+void StoreTypedValue(double value, void *dest, DTypeId id) {
+  switch (id) {
+    case SS_DOUBLE:
+      storeBytes(dest, value);
+      return;
+    case SS_SINGLE:
+      storeBytes(dest, toSingle(value));
+      return;
+    case SS_INT8:
+    case SS_UINT8:
+    case SS_BOOLEAN: {
+      const uint32_t bits =
+          id == SS_INT8 ? truncate32(value) : truncateUnsigned32(value);
+      storeBytes(dest, static_cast<uint8_t>(bits & 0xFFu));
+      return;
+    }
+    case SS_INT16:
+    case SS_UINT16: {
+      const uint32_t bits =
+          id == SS_INT16 ? truncate32(value) : truncateUnsigned32(value);
+      storeBytes(dest, static_cast<uint16_t>(bits & 0xFFFFu));
+      return;
+    }
+    case SS_INT32:
+      storeBytes(dest, truncate32(value));
+      return;
+    case SS_UINT32:
+      storeBytes(dest, truncateUnsigned32(value));
+      return;
+    default:
+      mexPrintf("Invalid data type conversion: %d\n", static_cast<int>(id));
+      return;
+  }
+}
+
+double LoadTypedValue(const void *src, DTypeId id) {
+  switch (id) {
+    case SS_DOUBLE:
+      return loadBytes<double>(src);
+    case SS_SINGLE:
+      return loadBytes<float>(src);
+    case SS_INT8:
+      return loadBytes<int8_t>(src);
+    case SS_UINT8:
+    case SS_BOOLEAN:
+      return loadBytes<uint8_t>(src);
+    case SS_INT16:
+      return loadBytes<int16_t>(src);
+    case SS_UINT16:
+      return loadBytes<uint16_t>(src);
+    case SS_INT32:
+      return loadBytes<int32_t>(src);
+    case SS_UINT32:
+      return loadBytes<uint32_t>(src);
+    default:
+      mexPrintf("Invalid data type conversion: %d\n", static_cast<int>(id));
+      return 0.0;
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,96 @@
+#include "support/port_from_param.h"
+
+#include "support/data_types.h"
+
+namespace {
+
+// The host's port operations for one direction, so that input and output
+// ports share one set of steps.
+struct PortOps {
+  void (*setWidth)(SimStruct *, int_T, int_T);
+  void (*setDataType)(SimStruct *, int_T, DTypeId);
+  int_T (*setDimensionInfo)(SimStruct *, int_T, const DimsInfo_T *);
+  int_T (*setMatrixDimensions)(SimStruct *, int_T, int_T, int_T);
+};
+
+const PortOps kInputOps = {ssSetInputPortWidth, ssSetInputPortDataType,
+                           ssSetInputPortDimensionInfo,
+                           ssSetInputPortMatrixDimensions};
+
+const PortOps kOutputOps = {ssSetOutputPortWidth, ssSetOutputPortDataType,
+                            ssSetOutputPortDimensionInfo,
+                            ssSetOutputPortMatrixDimensions};
+
+// Emptiness is asked first, so an empty double array has no shape either.
+// A missing array (an empty parameter slot) is taken the same way.
+bool hasNoShape(const mxArray *array) {
+  return array == nullptr || mxIsEmpty(array) || mxIsCell(array) ||
+         mxIsStruct(array);
+}
+
+// The dimension registration service skips the call itself when the host
+// offers no entry.
+void setDims(const PortOps &ops, SimStruct *S, int_T port,
+             const mxArray *array) {
+  if (hasNoShape(array)) {
+    ops.setDimensionInfo(S, port, &DYNAMIC_DIMENSION);
+    return;
+  }
+  const mwSize n = mxGetNumberOfDimensions(array);
+  const mwSize *d = mxGetDimensions(array);
+  if (n == 1) {
+    ops.setWidth(S, port, static_cast<int_T>(d[0]));
+  } else if (n == 2) {
+    if (d[0] == 1)
+      ops.setWidth(S, port, static_cast<int_T>(d[1]));
+    else if (d[1] == 1)
+      ops.setWidth(S, port, static_cast<int_T>(d[0]));
+    else
+      ops.setMatrixDimensions(S, port, static_cast<int_T>(d[0]),
+                              static_cast<int_T>(d[1]));
+  } else {
+    ops.setDimensionInfo(S, port, &DYNAMIC_DIMENSION);
+    ssSetErrorStatus(S, "3-D and larger dimensions are not supported");
+  }
+}
+
+void setType(const PortOps &ops, SimStruct *S, int_T port,
+             const mxArray *array) {
+  ops.setDataType(
+      S, port, hasNoShape(array) ? DYNAMICALLY_TYPED : GetArrayDataType(array));
+}
+
+}  // namespace
+
+extern "C" {
+
+void SetInputPortDimsFromParam(SimStruct *S, int_T port, const mxArray *array) {
+  setDims(kInputOps, S, port, array);
+}
+
+void SetInputPortTypeFromParam(SimStruct *S, int_T port, const mxArray *array) {
+  setType(kInputOps, S, port, array);
+}
+
+// The type step runs even when the dimensions step set an error.
+void SetInputPortFromParam(SimStruct *S, int_T port, const mxArray *array) {
+  setDims(kInputOps, S, port, array);
+  setType(kInputOps, S, port, array);
+}
+
+void SetOutputPortDimsFromParam(SimStruct *S, int_T port,
+                                const mxArray *array) {
+  setDims(kOutputOps, S, port, array);
+}
+
+void SetOutputPortTypeFromParam(SimStruct *S, int_T port,
+                                const mxArray *array) {
+  setType(kOutputOps, S, port, array);
+}
+
+void SetOutputPortFromParam(SimStruct *S, int_T port, const mxArray *array) {
+  setDims(kOutputOps, S, port, array);
+  setType(kOutputOps, S, port, array);
+}
+
+}  // extern "C"

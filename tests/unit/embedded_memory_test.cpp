@@ -1,0 +1,257 @@
+// Host memory of the embedded MATLAB services: the call scope, persistence,
+// misuse, and the counted allocations that tests can make fail.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "host/embedded/embedded_host.h"
+
+namespace {
+
+class EmbeddedMemoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    embedded::endCall();
+    embedded::clearConsole();
+    embedded::resetAllocationCount();
+    persistentBlocks_ = embedded::livePersistentBlocks();
+    persistentArrays_ = embedded::livePersistentArrays();
+  }
+  void TearDown() override {
+    embedded::failAllocation(0);
+    embedded::endCall();
+    EXPECT_EQ(embedded::livePersistentBlocks(), persistentBlocks_);
+    EXPECT_EQ(embedded::livePersistentArrays(), persistentArrays_);
+    EXPECT_EQ(embedded::takeConsole(), "");
+  }
+  std::size_t persistentBlocks_ = 0;
+  std::size_t persistentArrays_ = 0;
+};
+
+TEST_F(EmbeddedMemoryTest, EndCallReclaimsWhatIsNotPersistent) {
+  void *callBlock = mxMalloc(16);
+  void *keptBlock = mxCalloc(4, 8);
+  mxArray *callArray = mxCreateDoubleScalar(1);
+  mxArray *keptArray = mxDuplicateArray(callArray);
+  ASSERT_NE(callBlock, nullptr);
+  ASSERT_NE(keptBlock, nullptr);
+  ASSERT_NE(keptArray, nullptr);
+  EXPECT_EQ(embedded::liveCallBlocks(), 2u);
+  EXPECT_EQ(embedded::liveCallArrays(), 2u);
+
+  mexMakeMemoryPersistent(keptBlock);
+  mexMakeArrayPersistent(keptArray);
+  EXPECT_EQ(embedded::liveCallBlocks(), 1u);
+  EXPECT_EQ(embedded::liveCallArrays(), 1u);
+
+  embedded::endCall();
+  EXPECT_EQ(embedded::liveCallBlocks(), 0u);
+  EXPECT_EQ(embedded::liveCallArrays(), 0u);
+  EXPECT_EQ(embedded::livePersistentBlocks(), persistentBlocks_ + 1);
+  EXPECT_EQ(embedded::livePersistentArrays(), persistentArrays_ + 1);
+  // The persistent items are still usable after the call ended.
+  EXPECT_EQ(static_cast<unsigned char *>(keptBlock)[31], 0);
+  EXPECT_EQ(mxGetScalar(keptArray), 1.0);
+
+  mxFree(keptBlock);
+  mxDestroyArray(keptArray);
+}
+
+TEST_F(EmbeddedMemoryTest, ReleasingLeavesTheScope) {
+  void *block = mxMalloc(8);
+  mxArray *array = mxCreateDoubleScalar(2);
+  mxFree(block);
+  mxDestroyArray(array);
+  EXPECT_EQ(embedded::liveCallBlocks(), 0u);
+  EXPECT_EQ(embedded::liveCallArrays(), 0u);
+  // Null is no misuse.
+  mxFree(nullptr);
+  mxDestroyArray(nullptr);
+  mexMakeMemoryPersistent(nullptr);
+  mexMakeArrayPersistent(nullptr);
+}
+
+TEST_F(EmbeddedMemoryTest, DuplicateOfPersistentIsHeldByTheCall) {
+  mxArray *original = mxCreateDoubleScalar(3);
+  mexMakeArrayPersistent(original);
+  ASSERT_NE(mxDuplicateArray(original), nullptr);
+  EXPECT_EQ(embedded::liveCallArrays(), 1u);
+  embedded::endCall();
+  EXPECT_EQ(embedded::liveCallArrays(), 0u);
+  EXPECT_EQ(embedded::livePersistentArrays(), persistentArrays_ + 1);
+  mxDestroyArray(original);
+}
+
+TEST_F(EmbeddedMemoryTest, ZeroBytesIsABlockOfItsOwn) {
+  void *a = mxMalloc(0);
+  void *b = mxCalloc(0, 8);
+  EXPECT_NE(a, nullptr);
+  EXPECT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(embedded::liveCallBlocks(), 2u);
+}
+
+TEST_F(EmbeddedMemoryTest, CallocOverflowFails) {
+  EXPECT_EQ(mxCalloc(static_cast<size_t>(-1) / 2, 4), nullptr);
+  EXPECT_EQ(embedded::liveCallBlocks(), 0u);
+}
+
+TEST_F(EmbeddedMemoryTest, MisuseIsReportedAndIgnored) {
+  int foreign = 0;
+  mxArray *array = mxCreateDoubleScalar(1);
+  void *block = mxMalloc(4);
+  struct Case {
+    const char *label;
+    std::function<void()> misuse;
+    const char *line;
+  };
+  const Case cases[] = {
+      {"free foreign", [&] { mxFree(&foreign); }, "mxFree: unknown block\n"},
+      {"free an array", [&] { mxFree(array); }, "mxFree: unknown block\n"},
+      {"destroy a block",
+       [&] { mxDestroyArray(static_cast<mxArray *>(block)); },
+       "mxDestroyArray: unknown array\n"},
+      {"persist foreign", [&] { mexMakeMemoryPersistent(&foreign); },
+       "mexMakeMemoryPersistent: unknown block\n"},
+      {"persist a block",
+       [&] { mexMakeArrayPersistent(static_cast<mxArray *>(block)); },
+       "mexMakeArrayPersistent: unknown array\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    c.misuse();
+    EXPECT_EQ(embedded::takeConsole(), c.line);
+    EXPECT_EQ(embedded::liveCallBlocks(), 1u);
+    EXPECT_EQ(embedded::liveCallArrays(), 1u);
+  }
+  // A second release of the same block is caught too.
+  mxFree(block);
+  mxFree(block);
+  EXPECT_EQ(embedded::takeConsole(), "mxFree: unknown block\n");
+}
+
+// Every counted allocation kind, made to fail as allocation number 2.
+TEST_F(EmbeddedMemoryTest, FailAllocationHitsTheNumberedOneOnce) {
+  const mwSize dims[3] = {2, 3, 4};
+  const char *names[1] = {"f"};
+  struct Case {
+    const char *label;
+    std::function<void *()> allocate;
+    bool endsCall;
+  };
+  mxArray *source = nullptr;
+  const Case cases[] = {
+      {"mxMalloc", [] { return mxMalloc(8); }, false},
+      {"mxCalloc", [] { return mxCalloc(2, 4); }, false},
+      {"mxDuplicateArray", [&] { return mxDuplicateArray(source); }, false},
+      {"mxCreateDoubleMatrix",
+       [] { return mxCreateDoubleMatrix(2, 2, mxREAL); }, true},
+      {"mxCreateDoubleScalar", [] { return mxCreateDoubleScalar(1); }, true},
+      {"mxCreateNumericArray",
+       [&] { return mxCreateNumericArray(3, dims, mxINT16_CLASS, mxREAL); },
+       true},
+      {"mxCreateLogicalArray", [&] { return mxCreateLogicalArray(3, dims); },
+       true},
+      {"mxCreateCharArray", [&] { return mxCreateCharArray(3, dims); }, true},
+      {"mxCreateString", [] { return mxCreateString("abc"); }, true},
+      {"mxCreateCellArray", [&] { return mxCreateCellArray(3, dims); }, true},
+      {"mxCreateStructArray",
+       [&] { return mxCreateStructArray(3, dims, 1, names); }, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    embedded::endCall();
+    embedded::resetAllocationCount();
+    source = mxCreateCellArray(3, dims);              // allocation 1
+    mxSetCell(source, 5, mxCreateString("element"));  // allocation 2
+    embedded::resetAllocationCount();
+    embedded::failAllocation(2);
+    void *first = nullptr;
+    void *second = nullptr;
+    const std::string ended = embedded::runCall(
+        [&] {
+          first = c.allocate();
+          second = c.allocate();
+        },
+        true);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(ended, c.endsCall ? "Out of memory" : "");
+    EXPECT_EQ(embedded::allocationCount(), 2u);
+    // One-shot: the third succeeds.
+    EXPECT_NE(c.allocate(), nullptr);
+    EXPECT_EQ(embedded::allocationCount(), 3u);
+  }
+}
+
+TEST_F(EmbeddedMemoryTest, CountingFollowsReset) {
+  mxMalloc(1);
+  mxCreateDoubleScalar(0);
+  EXPECT_EQ(embedded::allocationCount(), 2u);
+  EXPECT_EQ(mxDuplicateArray(nullptr), nullptr);
+  EXPECT_EQ(embedded::allocationCount(), 2u);
+  embedded::resetAllocationCount();
+  embedded::failAllocation(1);
+  EXPECT_EQ(mxMalloc(1), nullptr);
+}
+
+TEST_F(EmbeddedMemoryTest, FailedDuplicateOfACellLeavesNothing) {
+  const mwSize dims[2] = {1, 2};
+  mxArray *cell = mxCreateCellArray(2, dims);
+  mxSetCell(cell, 0, mxCreateString("a"));
+  embedded::resetAllocationCount();
+  embedded::failAllocation(1);
+  EXPECT_EQ(mxDuplicateArray(cell), nullptr);
+  EXPECT_EQ(embedded::liveCallArrays(), 1u);
+  // A deep copy is a single allocation.
+  EXPECT_NE(mxDuplicateArray(cell), nullptr);
+  EXPECT_EQ(embedded::allocationCount(), 2u);
+}
+
+TEST_F(EmbeddedMemoryTest, RunCallReportsAndReclaims) {
+  void *kept = nullptr;
+  bool after = false;
+  const std::string ended = embedded::runCall([&] {
+    mxMalloc(8);
+    kept = mxMalloc(8);
+    mexMakeMemoryPersistent(kept);
+    mxCreateDoubleScalar(1);
+    mexErrMsgTxt("stopped here");
+    after = true;
+  });
+  EXPECT_EQ(ended, "stopped here");
+  EXPECT_FALSE(after);
+  EXPECT_EQ(embedded::liveCallBlocks(), 0u);
+  EXPECT_EQ(embedded::liveCallArrays(), 0u);
+  EXPECT_EQ(embedded::livePersistentBlocks(), persistentBlocks_ + 1);
+  mxFree(kept);
+
+  EXPECT_EQ(embedded::runCall([] { mxMalloc(8); }, true), "");
+  EXPECT_EQ(embedded::liveCallBlocks(), 1u);
+}
+
+TEST_F(EmbeddedMemoryTest, NestedRunCallSharesTheOuterScope) {
+  std::string inner;
+  embedded::runCall([&] {
+    void *outer = mxMalloc(8);
+    inner = embedded::runCall([] { mexErrMsgTxt("inner"); });
+    EXPECT_EQ(embedded::liveCallBlocks(), 1u);
+    mxFree(outer);
+  });
+  EXPECT_EQ(inner, "inner");
+}
+
+TEST_F(EmbeddedMemoryTest, OtherExceptionsPassThroughRunCall) {
+  struct Foreign {};
+  EXPECT_THROW(embedded::runCall([] {
+                 mxMalloc(8);
+                 throw Foreign{};
+               }),
+               Foreign);
+  EXPECT_EQ(embedded::liveCallBlocks(), 0u);
+  EXPECT_THROW(mexErrMsgTxt("outside"), embedded::CallEnded);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// Makes one chosen allocation of some code fail. Allocations are counted by
+// running the same code once beforehand, so a test names an allocation by
+// its place (the first, the last) rather than by a number that depends on
+// how the registry allocates.
+#ifndef ORVANE_TESTS_UNIT_FAILING_ALLOCATION_H
+#define ORVANE_TESTS_UNIT_FAILING_ALLOCATION_H
+
+#include <cstddef>
+#include <functional>
+
+#include "host/embedded/embedded_host.h"
+
+inline std::size_t allocationsOf(const std::function<void()> &code) {
+  embedded::resetAllocationCount();
+  code();
+  return embedded::allocationCount();
+}
+
+// Runs code with its allocation of this 1-based number failing.
+inline void withFailingAllocation(std::size_t number,
+                                  const std::function<void()> &code) {
+  embedded::resetAllocationCount();
+  embedded::failAllocation(number);
+  code();
+  embedded::failAllocation(0);
+}
+
+#endif

@@ -1,0 +1,249 @@
+// The module entry called as the MATLAB command line and the host call it:
+// argument checks, record recognition and the 38 sizes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "host/block_record.h"
+#include "host/embedded/embedded_host.h"
+
+namespace {
+
+const std::string kIdentity =
+    "MEX level2 S-function \"orvane_sfun_dexcal_protocol\"";
+
+mxArray *Empty() { return mxCreateDoubleMatrix(0, 0, mxREAL); }
+
+mxArray *Numeric(mxClassID classId, std::vector<mwSize> dims,
+                 mxComplexity complexity = mxREAL) {
+  return mxCreateNumericArray(static_cast<mwSize>(dims.size()), dims.data(),
+                              classId, complexity);
+}
+
+// Calls the entry with the given arguments; answers mexErrMsgTxt's text and
+// the result array's numbers.
+struct CallResult {
+  std::string error;
+  std::vector<double> sizes;
+};
+
+CallResult Call(int nlhs, std::vector<const mxArray *> prhs) {
+  CallResult result;
+  mxArray *plhs[2] = {nullptr, nullptr};
+  result.error = embedded::runCall([&] {
+    mexFunction(nlhs, plhs, static_cast<int>(prhs.size()), prhs.data());
+    if (plhs[0] != nullptr) {
+      const double *values = mxGetPr(plhs[0]);
+      result.sizes.assign(values, values + mxGetNumberOfElements(plhs[0]));
+    }
+  });
+  return result;
+}
+
+class EntryTest : public ::testing::Test {
+ protected:
+  void TearDown() override { embedded::endCall(); }
+
+  // The four leading arguments of a sizes call with the given flag and
+  // state, then the dialog parameters.
+  std::vector<const mxArray *> SizesArgs(mxArray *flag, int params,
+                                         mxArray *state = nullptr) {
+    std::vector<const mxArray *> args = {Empty(), state ? state : Empty(),
+                                         Empty(), flag};
+    for (int i = 0; i < params; ++i) args.push_back(mxCreateDoubleScalar(i));
+    return args;
+  }
+};
+
+TEST_F(EntryTest, ArgumentCountsAreChecked) {
+  CallResult r = Call(0, {Empty(), Empty(), Empty()});
+  EXPECT_EQ(r.error,
+            kIdentity + " must be called with at least 4 right hand arguments");
+  r = Call(2, SizesArgs(mxCreateDoubleScalar(0), 1));
+  EXPECT_EQ(r.error, kIdentity + " called with too many left hand arguments");
+  EXPECT_TRUE(r.sizes.empty());
+}
+
+TEST_F(EntryTest, FlagMustBeAnIntegerZero) {
+  const std::string notInteger =
+      "The 4th right hand argument, FLAG, passed to " + kIdentity +
+      " must be an integer";
+  const std::string invalid = "Invalid flag passed to " + kIdentity;
+  // Each call reclaims its arrays, so every case makes its flag afresh.
+  using Make = mxArray *(*)();
+  struct Case {
+    const char *what;
+    Make flag;
+    std::string error;
+  } cases[] = {
+      {"0.5", [] { return mxCreateDoubleScalar(0.5); }, notInteger},
+      {"complex",
+       [] {
+         return Numeric(mxDOUBLE_CLASS, {1, 1}, mxCOMPLEX);
+       },
+       notInteger},
+      {"1x2", [] { return mxCreateDoubleMatrix(1, 2, mxREAL); }, notInteger},
+      {"empty", [] { return Empty(); }, notInteger},
+      {"text", [] { return mxCreateString("0"); }, notInteger},
+      {"logical",
+       [] {
+         const mwSize dims[2] = {1, 1};
+         return mxCreateLogicalArray(2, dims);
+       },
+       notInteger},
+      {"NaN",
+       [] {
+         return mxCreateDoubleScalar(std::numeric_limits<double>::quiet_NaN());
+       },
+       notInteger},
+      {"3", [] { return mxCreateDoubleScalar(3); }, invalid},
+      {"-1", [] { return mxCreateDoubleScalar(-1); }, invalid},
+      {"Inf",
+       [] {
+         return mxCreateDoubleScalar(std::numeric_limits<double>::infinity());
+       },
+       invalid},
+      {"int32 0",
+       [] {
+         return Numeric(mxINT32_CLASS, {1, 1});
+       },
+       ""},
+      {"uint8 0",
+       [] {
+         return Numeric(mxUINT8_CLASS, {1, 1});
+       },
+       ""},
+      {"single 0",
+       [] {
+         return Numeric(mxSINGLE_CLASS, {1, 1});
+       },
+       ""},
+  };
+  for (const Case &c : cases) {
+    CallResult r = Call(1, SizesArgs(c.flag(), 1));
+    EXPECT_EQ(r.error, c.error) << c.what;
+    EXPECT_EQ(r.sizes.size(), c.error.empty() ? 38u : 0u) << c.what;
+  }
+}
+
+TEST_F(EntryTest, CommandLineSizesWithOneParameter) {
+  CallResult r = Call(1, SizesArgs(mxCreateDoubleScalar(0), 1));
+  ASSERT_EQ(r.error, "");
+  ASSERT_EQ(r.sizes.size(), 38u);
+  EXPECT_EQ(r.sizes[3], 9);
+  EXPECT_EQ(r.sizes[2], 0);
+  EXPECT_EQ(r.sizes[6], 1);
+  EXPECT_EQ(r.sizes[7], 1);
+  EXPECT_EQ(r.sizes[19], 5200229);
+  EXPECT_EQ(r.sizes[23], static_cast<double>(0x22201120u | 0x2000u));
+  EXPECT_EQ(r.sizes[31], 2);  // port counts registered, no methods
+  // Zero left-hand arguments still fill the first slot, as MATLAB's ans.
+  EXPECT_EQ(Call(0, SizesArgs(mxCreateDoubleScalar(0), 1)).sizes.size(), 38u);
+}
+
+TEST_F(EntryTest, CommandLineSizesWithoutParameter) {
+  for (int params : {0, 2}) {
+    CallResult r = Call(1, SizesArgs(mxCreateDoubleScalar(0), params));
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.sizes.size(), 38u);
+    EXPECT_EQ(r.sizes[7], 1) << params;
+    EXPECT_EQ(r.sizes[2], 0) << params;
+    EXPECT_EQ(r.sizes[3], 0) << params;
+    EXPECT_EQ(r.sizes[6], 0) << params;
+    EXPECT_EQ(r.sizes[23], 0x2000) << params;
+  }
+}
+
+// A real double column holding the values.
+mxArray *Column(std::vector<double> values) {
+  mxArray *a =
+      mxCreateDoubleMatrix(static_cast<mwSize>(values.size()), 1, mxREAL);
+  for (size_t i = 0; i < values.size(); ++i) mxGetPr(a)[i] = values[i];
+  return a;
+}
+
+TEST_F(EntryTest, StateArgumentsThatCarryNoRecord) {
+  using Make = mxArray *(*)();
+  struct Case {
+    const char *what;
+    Make state;
+  } cases[] = {
+      {"last element differs",
+       [] {
+         return Column({1.0, 5.0});
+       }},
+      {"two rows, no columns",
+       [] {
+         return Numeric(mxDOUBLE_CLASS, {2, 0});
+       }},
+      {"three rows",
+       [] {
+         return Column({1, 1, 5200229});
+       }},
+      {"int32 column",
+       [] {
+         return Numeric(mxINT32_CLASS, {2, 1});
+       }},
+      {"address zero",
+       [] {
+         return Column({0.0, 5200229});
+       }},
+      {"negative address",
+       [] {
+         return Column({-8.0, 5200229});
+       }},
+      {"text", [] { return mxCreateString("ab"); }},
+  };
+  for (const Case &c : cases) {
+    CallResult r = Call(1, SizesArgs(mxCreateDoubleScalar(0), 1, c.state()));
+    EXPECT_EQ(r.error, "") << c.what;
+    ASSERT_EQ(r.sizes.size(), 38u) << c.what;
+    EXPECT_EQ(r.sizes[3], 9) << c.what;
+  }
+}
+
+mxArray *StateFor(SimStruct *S) {
+  mxArray *state = mxCreateDoubleMatrix(2, 1, mxREAL);
+  mxGetPr(state)[0] = static_cast<double>(reinterpret_cast<uintptr_t>(S));
+  mxGetPr(state)[1] = 5200229.0;
+  return state;
+}
+
+TEST_F(EntryTest, NameMismatchNamesBoth) {
+  SimStruct S{};
+  S.root = &S;
+  S.modelName = "another_sfun";
+  CallResult r = Call(1, SizesArgs(mxCreateDoubleScalar(0), 1, StateFor(&S)));
+  EXPECT_EQ(r.error,
+            "S-function name mismatch. Name in source is \"#define "
+            "S_FUNCTION_NAME orvane_sfun_dexcal_protocol\", whereas name of "
+            "the S-function MEX file is \"another_sfun\". The source needs to "
+            "be updated");
+  EXPECT_EQ(S.methods.mdlInitializeSizes, nullptr);
+  EXPECT_EQ(S.sizes[SS_SIZES_VERSION], 0);
+}
+
+TEST_F(EntryTest, LongModelNameIsCutToTheTextArea) {
+  SimStruct S{};
+  S.root = &S;
+  const std::string name(1000, 'n');
+  S.modelName = name.c_str();
+  CallResult r = Call(1, SizesArgs(mxCreateDoubleScalar(0), 1, StateFor(&S)));
+  EXPECT_EQ(r.error.size(), 255u);
+  EXPECT_EQ(r.error.rfind("S-function name mismatch.", 0), 0u);
+}
+
+TEST_F(EntryTest, MethodCallWithoutRecordEndsTheCall) {
+  mxArray *plhs[2] = {nullptr, nullptr};
+  const mxArray *prhs[4] = {Empty(), Empty(), Empty(),
+                            mxCreateDoubleScalar(101)};
+  const std::string error =
+      embedded::runCall([&] { mexFunction(-1, plhs, 4, prhs); });
+  EXPECT_EQ(error,
+            kIdentity + " was given a method call without a block record");
+}
+
+}  // namespace

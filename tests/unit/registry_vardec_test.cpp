@@ -1,0 +1,129 @@
+#include <string>
+
+#include "registry/data_reference_registry.h"
+#include "registry/vardec.h"
+#include "registry_fixture.h"
+
+namespace {
+
+std::string notUnique(const std::string &name, const std::string &path) {
+  return "\nVarDec name not unique: " + name +
+         "\nAnother block uses this name: \"" + path + "\"";
+}
+
+using VarDecTest = RegistryTest;
+
+struct LengthCase {
+  std::string name;
+  int result;
+  std::string status;
+};
+
+TEST_F(VarDecTest, NameRules) {
+  const std::string name28 = "v" + std::string(27, '8');
+  const std::string name29 = "v" + std::string(28, '9');
+  const std::string digit40 = "4" + std::string(39, 'x');
+  const LengthCase cases[] = {
+      {name28, 0, "<none>"},
+      {name29, 1,
+       "\nVarDec length is too long: " + name29 +
+           "\nThe maximum length is 28 characters"},
+      {digit40, 1,
+       "\nName must be a valid C identifier: '" + digit40 +
+           "'\nIt must start with a letter or underscore, and can only "
+           "contain letters, numbers, and underscores."},
+  };
+  for (const LengthCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    ssSetErrorStatus(&root_, nullptr);
+    EXPECT_EQ(CreateVarDec(&blockA_, c.name.c_str()), c.result);
+    EXPECT_EQ(status(), c.status);
+    EXPECT_EQ(FindDataReference(&blockB_, "vardec", c.name.c_str()),
+              c.result == 0 ? &blockA_ : nullptr);
+  }
+}
+
+struct ClaimCase {
+  const char *label;
+  SimStruct *claimant;
+  const char *name;
+  std::string status;
+};
+
+TEST_F(VarDecTest, ClaimedNameIsRefused) {
+  const ClaimCase cases[] = {
+      {"another block", &blockB_, "speed", notUnique("speed", "model/A")},
+      {"the same block", &blockA_, "speed", notUnique("speed", "model/A")},
+      {"other letter case", &blockB_, "SPEED",
+       "\nReference to names: 'SPEED' and 'speed',\nwhich differ only by "
+       "upper/lower case.\nNames must match exactly, or be totally unique."},
+  };
+  ASSERT_EQ(CreateVarDec(&blockA_, "speed"), 0);
+  for (const ClaimCase &c : cases) {
+    SCOPED_TRACE(c.label);
+    ssSetErrorStatus(&root_, nullptr);
+    EXPECT_EQ(CreateVarDec(c.claimant, c.name), 1);
+    EXPECT_EQ(status(), c.status);
+    EXPECT_EQ(registryRoot()->Count, 1u);
+    EXPECT_EQ(FindDataReference(&blockA_, "vardec", "speed"), &blockA_);
+  }
+  EXPECT_EQ(embedded::takeConsole(), "");
+}
+
+TEST_F(VarDecTest, ReleaseByAnyBlockInAnyCase) {
+  ASSERT_EQ(CreateVarDec(&blockA_, "speed"), 0);
+  ssSetErrorStatus(&root_, "before");
+  EXPECT_EQ(DeleteVarDec(&blockB_, "gear"), 0);
+  EXPECT_EQ(DeleteVarDec(&blockB_, "sp eed"), 0);
+  EXPECT_EQ(DeleteVarDec(&blockB_, nullptr), 0);
+  EXPECT_EQ(status(), "before");
+
+  EXPECT_EQ(DeleteVarDec(&blockB_, "SPEED"), 1);
+  EXPECT_EQ(ssGetUserData(&root_), nullptr);
+  EXPECT_EQ(embedded::livePersistentBlocks(), persistentAtStart_);
+  EXPECT_EQ(DeleteVarDec(&blockB_, "speed"), 0);
+
+  EXPECT_EQ(CreateVarDec(&blockB_, "Speed"), 0);
+  EXPECT_EQ(FindDataReference(&blockA_, "vardec", "Speed"), &blockB_);
+}
+
+TEST_F(VarDecTest, NamesOfOtherKindsDoNotConflict) {
+  int data = 0;
+  ASSERT_EQ(AddDataReference(&blockA_, "data_ref", "speed", &data), 2);
+  ASSERT_EQ(AddDataReference(&blockA_, "io_def", "SPEED", &data), 2);
+  EXPECT_EQ(CreateVarDec(&blockB_, "speed"), 0);
+  EXPECT_EQ(status(), "<none>");
+  EXPECT_EQ(DeleteVarDec(&blockA_, "speed"), 1);
+  EXPECT_EQ(FindDataReference(&blockA_, "data_ref", "speed"), &data);
+}
+
+struct RegistryFailureCase {
+  const char *label;
+  std::size_t failingAllocation;
+  const char *console;
+};
+
+TEST_F(VarDecTest, RegistryFailuresLeaveStatusUntouched) {
+  const RegistryFailureCase cases[] = {
+      {"root", 1, "Failed to create root reference\n"},
+      {"entry", 2, nullptr},
+  };
+  for (const RegistryFailureCase &c : cases) {
+    SCOPED_TRACE(c.label);
+    embedded::resetAllocationCount();
+    embedded::failAllocation(c.failingAllocation);
+    EXPECT_EQ(CreateVarDec(&blockA_, "speed"), 1);
+    EXPECT_EQ(status(), "<none>");
+    if (c.console != nullptr) {
+      EXPECT_EQ(embedded::takeConsole(), c.console);
+    } else {
+      EXPECT_EQ(embedded::takeConsole(),
+                "Failed to create new data reference\n" + dumpText(""));
+    }
+    embedded::failAllocation(0);
+  }
+  // The root left by the failed entry is taken up by the next claim.
+  EXPECT_EQ(CreateVarDec(&blockA_, "speed"), 0);
+}
+
+}  // namespace
