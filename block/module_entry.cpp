@@ -41,6 +41,11 @@ void DefaultZeroCrossings(SimStruct *S) {
                    "MDL_ZERO_CROSSINGS and have a mdlZeroCrossings routine");
 }
 
+// Set when the temporary record could not get its port records: the block
+// then declares no ports without knowing why, so the sizes call must not
+// answer as if it had succeeded.
+bool portRecordsRefused = false;
+
 // The temporary record's port-count registration.
 int_T RegisterPorts(SimStruct *S, int_T count, bool input) {
   if (count < 0) return 0;
@@ -48,7 +53,10 @@ int_T RegisterPorts(SimStruct *S, int_T count, bool input) {
   if (count > 0) {
     records = mxCalloc(static_cast<size_t>(count),
                        input ? sizeof(ssInputPort) : sizeof(ssOutputPort));
-    if (records == nullptr) return 0;
+    if (records == nullptr) {
+      portRecordsRefused = true;
+      return 0;
+    }
   }
   if (input) {
     S->sizes[SS_SIZES_NUM_INPUT_PORTS] = count;
@@ -172,7 +180,10 @@ std::string SizesCall(int nlhs, mxArray *plhs[], int nrhs,
   }
 
   S->sizes[SS_SIZES_VERSION] = kRecordVersionWord;
+  portRecordsRefused = false;
   mdlInitializeSizes(S);
+  if (portRecordsRefused)
+    return Format("%s could not obtain memory for its port records", kIdentity);
 
   mxArray *result = mxCreateDoubleMatrix(SS_SIZES_COUNT, 1, mxREAL);
   if (result == nullptr)

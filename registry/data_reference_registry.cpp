@@ -1,7 +1,8 @@
 // The registry records are shared in memory with every module of the model
 // built with the support layer, possibly by other compilers: the layout is
 // pinned below for both pointer widths. Lists left damaged by another module
-// are handled without ever visiting more than Count entries.
+// are handled without ever visiting more than Count entries, or deciding by
+// one twice.
 #include "registry/data_reference_registry.h"
 
 #include <inttypes.h>
@@ -79,10 +80,6 @@ char foldCase(char c) {
 
 // Stored fields are compared within their bounds, as another module may have
 // left them unterminated; the given text always fits the field.
-bool sameText(const char *field, const char *text, size_t fieldSize) {
-  return strncmp(field, text, fieldSize) == 0;
-}
-
 bool sameTextIgnoringCase(const char *field, const char *text,
                           size_t fieldSize) {
   for (size_t i = 0; i < fieldSize; ++i) {
@@ -90,6 +87,71 @@ bool sameTextIgnoringCase(const char *field, const char *text,
     if (text[i] == '\0') return true;
   }
   return true;
+}
+
+// A given text prepared once per operation, so that each visited entry's
+// field is compared a word at a time in one pass: the text zero-padded to the
+// field's size and a mask of the bytes that decide, the text and its
+// terminating zero. Built bytewise, so it holds for either byte order.
+template <size_t kFieldSize>
+struct Key {
+  static_assert(kFieldSize % 8 == 0, "whole words");
+  static constexpr size_t kWords = kFieldSize / 8;
+  const char *given;
+  size_t words;  // the words that hold deciding bytes
+  uint64_t text[kWords];
+  uint64_t mask[kWords];
+
+  // given fits the field (checked by checkTexts).
+  explicit Key(const char *text_) : given(text_) {
+    const size_t length = strlen(given);
+    unsigned char padded[kFieldSize] = {};
+    unsigned char deciding[kFieldSize] = {};
+    memcpy(padded, given, length);
+    memset(deciding, 0xFF, length + 1);
+    memcpy(text, padded, kFieldSize);
+    memcpy(mask, deciding, kFieldSize);
+    words = (length + 8) / 8;
+  }
+
+  // The deciding bits in which word w of field differs from the text.
+  uint64_t differs(const char *field, size_t w) const {
+    uint64_t stored;
+    memcpy(&stored, field + 8 * w, sizeof stored);
+    return (stored ^ text[w]) & mask[w];
+  }
+};
+
+using TypeKey = Key<DATA_REFERENCE_TYPE_SIZE>;
+using NameKey = Key<DATA_REFERENCE_NAME_SIZE>;
+
+enum class NameMatch { kExact, kCaseOnly, kDifferent };
+
+constexpr uint64_t kCaseBits = 0x2020202020202020u;
+
+// sameText and sameTextIgnoringCase together. Bytes that differ in any bit
+// but the letter-case bit are never equal when case is ignored; only when
+// every difference is in that bit are the bytes looked at one by one.
+NameMatch compareName(const char *field, const NameKey &key) {
+  uint64_t diff = 0;
+  for (size_t w = 0; w < key.words; ++w) diff |= key.differs(field, w);
+  if ((diff & ~kCaseBits) != 0) return NameMatch::kDifferent;
+  if (diff == 0) return NameMatch::kExact;
+  return sameTextIgnoringCase(field, key.given, DATA_REFERENCE_NAME_SIZE)
+             ? NameMatch::kCaseOnly
+             : NameMatch::kDifferent;
+}
+
+// False when the entry's type differs or its name differs even when case is
+// ignored, judged by the first two words of each field alone, the name
+// first: a walk mostly meets names that share a prefix and differ soon after.
+bool mayMatch(const DataReference *entry, const TypeKey &type,
+              const NameKey &name) {
+  static_assert(TypeKey::kWords == 2 && NameKey::kWords >= 2, "two words");
+  if (((name.differs(entry->Name, 0) | name.differs(entry->Name, 1)) &
+       ~kCaseBits) != 0)
+    return false;
+  return (type.differs(entry->Type, 0) | type.differs(entry->Type, 1)) == 0;
 }
 
 enum class Visit { kNext, kStop };
@@ -100,18 +162,117 @@ struct WalkEnd {
   bool damaged;              // Count entries visited and another follows
 };
 
-// The bounded walk: at most root->Count entries are visited. With Count 0
-// nothing is visited and nothing is reported, whatever First holds.
+// Where the chain from First first repeats an entry, counted in entries:
+// the first repeat lies at position start + length.
+struct Loop {
+  uint32_t start;
+  uint32_t length;
+};
+
+// The loop that position `known` of the chain lies on, found by going round
+// it; every entry the chain visits from there is one of the first `limit`
+// positions, so nothing beyond them is ever read.
+Loop loopThrough(const DataReference *first, const DataReference *known) {
+  uint32_t length = 1;
+  for (const DataReference *e = known->Next; e != known; e = e->Next) ++length;
+  // Two entries `length` apart meet first where the loop starts.
+  const DataReference *behind = first;
+  const DataReference *ahead = first;
+  for (uint32_t i = 0; i < length; ++i) ahead = ahead->Next;
+  uint32_t start = 0;
+  while (behind != ahead) {
+    behind = behind->Next;
+    ahead = ahead->Next;
+    ++start;
+  }
+  return {start, length};
+}
+
+// The number of entries the bounded walk visits: the first Count entries of
+// the chain, but no entry twice. Brent's cycle detection finds a loop after
+// a few times its size, however large Count is; only a Count below that is
+// walked in full, which then bounds the work. Never reads beyond the first
+// Count entries: a list that another module left longer than Count may hold
+// released entries there.
+uint32_t walkLength(const DataReferenceRoot *root) {
+  const uint32_t count = root->Count;
+  const DataReference *first = root->First;
+  if (first == nullptr || count == 0) return 0;
+
+  const DataReference *tortoise = first;
+  const DataReference *hare = first->Next;
+  uint32_t position = 1;  // of hare
+  uint64_t power = 1;
+  uint64_t lambda = 1;
+  while (position < count) {
+    if (hare == nullptr) return position;
+    if (hare == tortoise) {
+      const Loop loop = loopThrough(first, hare);
+      return loop.start + loop.length;
+    }
+    if (power == lambda) {
+      tortoise = hare;
+      power *= 2;
+      lambda = 0;
+    }
+    hare = hare->Next;
+    ++position;
+    ++lambda;
+  }
+  // All Count entries are present; they repeat only if the link after the
+  // last of them leads back to one of them.
+  if (hare == nullptr) return count;
+  const DataReference *e = first;
+  for (uint32_t i = 0; i < count; ++i, e = e->Next) {
+    if (e == hare) {
+      const Loop loop = loopThrough(first, e);
+      return loop.start + loop.length;
+    }
+  }
+  return count;
+}
+
+// The bounded walk: at most root->Count entries are visited, and none twice;
+// an entry that follows them, or a repeated one, means a damaged list. With
+// Count 0 nothing is visited and nothing is reported, whatever First holds.
 template <typename Visitor>
 WalkEnd walk(const DataReferenceRoot *root, Visitor &&visit) {
+  const uint32_t length = walkLength(root);
   DataReference *previous = nullptr;
   DataReference *entry = root->First;
   uint32_t index = 0;
-  while (entry != nullptr && index < root->Count) {
+  while (entry != nullptr && index < length) {
     if (visit(entry) == Visit::kStop) return {entry, previous, false};
     previous = entry;
     entry = entry->Next;
     ++index;
+  }
+  return {nullptr, previous, index > 0 && entry != nullptr};
+}
+
+// The walk of the searches, whose test has no effect before it answers
+// true: the same answer as walk, in one pass. Brent's cycle detection runs
+// along: when the chain repeats an entry, every entry of it has been tested
+// (some of a loop perhaps twice, with the same false answer), so the search
+// ends as walk would end, with a damaged list.
+template <typename Test>
+WalkEnd search(const DataReferenceRoot *root, Test &&matches) {
+  const uint32_t count = root->Count;
+  DataReference *previous = nullptr;
+  DataReference *entry = root->First;
+  const DataReference *mark = entry;
+  uint32_t index = 0;
+  uint64_t moveMarkAt = 1;  // after 1, 3, 7, 15, ... steps
+  while (entry != nullptr && index < count) {
+    if (matches(entry)) return {entry, previous, false};
+    previous = entry;
+    entry = entry->Next;
+    ++index;
+    if (entry == mark) return {nullptr, previous, true};
+    if (index == moveMarkAt) {
+      mark = entry;
+      moveMarkAt = 2 * moveMarkAt + 1;
+    }
   }
   return {nullptr, previous, index > 0 && entry != nullptr};
 }
@@ -123,8 +284,8 @@ void reportDamage(SimStruct *S) {
 
 // True when the bounded walk of root would visit entry.
 bool visits(const DataReferenceRoot *root, const DataReference *entry) {
-  return walk(root, [entry](DataReference *e) {
-           return e == entry ? Visit::kStop : Visit::kNext;
+  return search(root, [entry](DataReference *e) {
+           return e == entry;
          }).stoppedAt != nullptr;
 }
 
@@ -135,20 +296,23 @@ enum class Match { kNone, kFound, kCollision };
 Match findMatch(SimStruct *S, const DataReferenceRoot *root, const char *type,
                 const char *name, DataReference **found, bool *damaged) {
   Match result = Match::kNone;
-  const WalkEnd end = walk(root, [&](DataReference *entry) {
-    if (!sameText(entry->Type, type, DATA_REFERENCE_TYPE_SIZE))
-      return Visit::kNext;
-    if (sameText(entry->Name, name, DATA_REFERENCE_NAME_SIZE)) {
-      result = Match::kFound;
-      return Visit::kStop;
+  const TypeKey typeKey(type);
+  const NameKey nameKey(name);
+  const WalkEnd end = search(root, [&](DataReference *entry) {
+    if (!mayMatch(entry, typeKey, nameKey)) return false;
+    switch (compareName(entry->Name, nameKey)) {
+      case NameMatch::kExact:
+        result = Match::kFound;
+        return true;
+      case NameMatch::kCaseOnly:
+        // Equal to the terminated given name, so the field is terminated too.
+        SetRegistryMessage(S, kCollisionMessage, name, entry->Name);
+        result = Match::kCollision;
+        return true;
+      case NameMatch::kDifferent:
+        break;
     }
-    if (sameTextIgnoringCase(entry->Name, name, DATA_REFERENCE_NAME_SIZE)) {
-      // Equal to the terminated given name, so the field is terminated too.
-      SetRegistryMessage(S, kCollisionMessage, name, entry->Name);
-      result = Match::kCollision;
-      return Visit::kStop;
-    }
-    return Visit::kNext;
+    return false;
   });
   *found = end.stoppedAt;
   *damaged = end.damaged;
@@ -256,11 +420,11 @@ int RemoveDataReference(SimStruct *S, const char *type, const char *name) {
   DataReferenceRoot *root = validRoot(S);
   if (root == nullptr || root->Count == 0) return 0;
 
-  const WalkEnd end = walk(root, [&](DataReference *entry) {
-    return sameTextIgnoringCase(entry->Name, name, DATA_REFERENCE_NAME_SIZE) &&
-                   sameText(entry->Type, type, DATA_REFERENCE_TYPE_SIZE)
-               ? Visit::kStop
-               : Visit::kNext;
+  const TypeKey typeKey(type);
+  const NameKey nameKey(name);
+  const WalkEnd end = search(root, [&](DataReference *entry) {
+    return mayMatch(entry, typeKey, nameKey) &&
+           compareName(entry->Name, nameKey) != NameMatch::kDifferent;
   });
   DataReference *entry = end.stoppedAt;
   if (entry == nullptr) {
@@ -295,9 +459,7 @@ int RemoveDataReference(SimStruct *S, const char *type, const char *name) {
 
 DataReference *GetFirstDataReference(SimStruct *S) {
   const DataReferenceRoot *root = validRoot(S);
-  // With Count 0 the list holds nothing, whatever First says.
-  if (root == nullptr || root->Count == 0) return nullptr;
-  return root->First;
+  return root != nullptr ? root->First : nullptr;
 }
 
 void DebugDataReferences(SimStruct *S) {

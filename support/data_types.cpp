@@ -10,13 +10,14 @@ namespace {
 constexpr uint32_t kOutOfRange = 0x80000000u;
 constexpr double kTwoTo31 = 2147483648.0;
 
-// Truncation to signed 32 bits as a bit pattern. The range is tested on the
-// truncated double before any conversion, so no double (NaN, infinities,
-// huge values) reaches an out-of-range float-to-integer conversion.
+// Truncation to signed 32 bits as a bit pattern. The truncation lies in the
+// signed range exactly when v lies strictly between -2^31 - 1 and 2^31, so
+// the range is tested on v itself (no call to trunc) before any conversion,
+// and no double (NaN, infinities, huge values) reaches an out-of-range
+// float-to-integer conversion; the conversion itself rounds toward zero.
 uint32_t truncate32(double v) {
-  const double t = trunc(v);
-  if (t >= -kTwoTo31 && t <= kTwoTo31 - 1.0)
-    return static_cast<uint32_t>(static_cast<int32_t>(t));
+  if (v > -kTwoTo31 - 1.0 && v < kTwoTo31)
+    return static_cast<uint32_t>(static_cast<int32_t>(v));
   return kOutOfRange;  // also NaN, which fails both comparisons
 }
 

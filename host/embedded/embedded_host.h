@@ -52,6 +52,8 @@ ORVANE_MX_API std::size_t livePersistentBlocks();
 ORVANE_MX_API std::size_t livePersistentArrays();
 ORVANE_MX_API std::size_t liveCallBlocks();
 ORVANE_MX_API std::size_t liveCallArrays();
+// The bytes asked for by the live persistent blocks (mxMalloc(0) counts 0).
+ORVANE_MX_API std::size_t livePersistentBytes();
 
 // Allocations of host memory and arrays (mxMalloc, mxCalloc, mxCreate...,
 // mxDuplicateArray) counted since the last resetAllocationCount(). A deep

@@ -38,7 +38,8 @@ namespace {
 
 std::size_t countBlocks(bool persistent) {
   std::size_t n = 0;
-  for (const auto &entry : state().blocks) n += entry.second == persistent;
+  for (const auto &entry : state().blocks)
+    n += entry.second.persistent == persistent;
   return n;
 }
 
@@ -51,7 +52,7 @@ std::size_t countArrays(Holder holder) {
 void releaseBlocks(bool persistentToo) {
   State &s = state();
   for (auto it = s.blocks.begin(); it != s.blocks.end();) {
-    if (!it->second || persistentToo) {
+    if (!it->second.persistent || persistentToo) {
       std::free(it->first);
       it = s.blocks.erase(it);
     } else {
@@ -94,10 +95,10 @@ struct Teardown {
   }
 } teardown;
 
-void *trackBlock(void *block) {
+void *trackBlock(void *block, std::size_t bytes) {
   if (block == nullptr) return nullptr;
   try {
-    state().blocks.emplace(block, false);
+    state().blocks.emplace(block, State::Block{false, bytes});
   } catch (...) {
     std::free(block);
     return nullptr;
@@ -135,6 +136,12 @@ void endCall() {
 }
 
 std::size_t livePersistentBlocks() { return detail::countBlocks(true); }
+std::size_t livePersistentBytes() {
+  std::size_t bytes = 0;
+  for (const auto &entry : state().blocks)
+    if (entry.second.persistent) bytes += entry.second.bytes;
+  return bytes;
+}
 std::size_t livePersistentArrays() {
   return detail::countArrays(Holder::Persistent);
 }
@@ -153,14 +160,16 @@ void *mxMalloc(size_t bytes) {
   if (!embedded::detail::takeAllocation()) return nullptr;
   // A zero-byte request still gets a block of its own, so that it can be
   // told apart from failure and freed like any other.
-  return embedded::detail::trackBlock(std::malloc(bytes != 0 ? bytes : 1));
+  return embedded::detail::trackBlock(std::malloc(bytes != 0 ? bytes : 1),
+                                      bytes);
 }
 
 void *mxCalloc(size_t count, size_t size) {
   if (!embedded::detail::takeAllocation()) return nullptr;
   if (size != 0 && count > static_cast<size_t>(-1) / size) return nullptr;
   const size_t bytes = count * size;
-  return embedded::detail::trackBlock(std::calloc(bytes != 0 ? bytes : 1, 1));
+  return embedded::detail::trackBlock(std::calloc(bytes != 0 ? bytes : 1, 1),
+                                      bytes);
 }
 
 void mxFree(void *block) {
@@ -183,5 +192,5 @@ void mexMakeMemoryPersistent(void *block) {
     embedded::detail::writeConsole("mexMakeMemoryPersistent: unknown block\n");
     return;
   }
-  it->second = true;
+  it->second.persistent = true;
 }

@@ -32,8 +32,13 @@ namespace detail {
 enum class Holder { Call, Persistent, Parent };
 
 struct State {
-  // Every live block, mapped to whether it was made persistent.
-  std::unordered_map<void *, bool> blocks;
+  // Every live block: whether it was made persistent, and the bytes asked
+  // for.
+  struct Block {
+    bool persistent;
+    std::size_t bytes;
+  };
+  std::unordered_map<void *, Block> blocks;
   // Every live array, elements of cells and structs included.
   std::unordered_map<mxArray *, Holder> arrays;
 

@@ -157,6 +157,33 @@ TEST_F(EntryTest, CommandLineSizesWithoutParameter) {
   }
 }
 
+TEST_F(EntryTest, RefusedMemoryEndsTheCommandLineSizesCall) {
+  // Kept across the calls, so that only the entry's allocations count.
+  const std::vector<const mxArray *> args =
+      SizesArgs(mxCreateDoubleScalar(0), 1);
+  for (const mxArray *arg : args)
+    mexMakeArrayPersistent(const_cast<mxArray *>(arg));
+  embedded::resetAllocationCount();
+  ASSERT_EQ(Call(1, args).error, "");
+  // The temporary record's four blocks, its input port records, the result.
+  ASSERT_EQ(embedded::allocationCount(), 6u);
+  const std::string record =
+      kIdentity + " could not obtain memory for its block record";
+  const std::string ports =
+      kIdentity + " could not obtain memory for its port records";
+  const std::string expected[] = {record, record, record,
+                                  record, ports,  "Out of memory"};
+  for (size_t number = 1; number <= 6; ++number) {
+    embedded::resetAllocationCount();
+    embedded::failAllocation(number);
+    CallResult r = Call(1, args);
+    embedded::failAllocation(0);
+    EXPECT_EQ(r.error, expected[number - 1]) << number;
+    EXPECT_TRUE(r.sizes.empty()) << number;
+  }
+  for (const mxArray *arg : args) mxDestroyArray(const_cast<mxArray *>(arg));
+}
+
 // A real double column holding the values.
 mxArray *Column(std::vector<double> values) {
   mxArray *a =

@@ -171,10 +171,16 @@ TEST_F(RegistryDamageTest, BoundedWalk) {
       {"fewer than Count, remove missing", 5, false, Op::kRemove, "z", 0,
        nullptr},
       {"fewer than Count, add", 5, false, Op::kAdd, "d", 2, nullptr},
-      {"cycle, missing", 5, true, Op::kFind, "z", 0, "cbacb"},
+      {"cycle, missing", 5, true, Op::kFind, "z", 0, "cba"},
       {"cycle, add", 3, true, Op::kAdd, "d", 0, "cba"},
       {"cycle, removal would leave it reachable", 4, true, Op::kRemove, "c", 0,
-       "cbac"},
+       "cba"},
+      {"cycle, huge Count", 0xFFFFFFFFu, true, Op::kFind, "z", 0, "cba"},
+      {"cycle, huge Count, add", 0xFFFFFFFFu, true, Op::kAdd, "d", 0, "cba"},
+      {"cycle, huge Count, remove missing", 0xFFFFFFFFu, true, Op::kRemove, "z",
+       0, "cba"},
+      {"cycle, huge Count, found", 0xFFFFFFFFu, true, Op::kFind, "a", 1,
+       nullptr},
       {"cycle, found within", 5, true, Op::kFind, "a", 1, nullptr},
       {"Count 0 with First, find", 0, false, Op::kFind, "c", 0, nullptr},
       {"Count 0 with First, remove", 0, false, Op::kRemove, "c", 0, nullptr},
@@ -227,7 +233,8 @@ TEST_F(RegistryDamageTest, DumpListsExactlyCount) {
 TEST_F(RegistryDamageTest, CountZeroWithFirstIsEmpty) {
   DataReferenceRoot *root = registryRoot();
   root->Count = 0;
-  EXPECT_EQ(GetFirstDataReference(&blockA_), nullptr);
+  // GetFirstDataReference neither walks nor judges: it hands out First.
+  EXPECT_EQ(GetFirstDataReference(&blockA_), c_);
   DebugDataReferences(&blockA_);
   EXPECT_EQ(embedded::takeConsole(), dumpOf(""));
 

@@ -57,11 +57,12 @@ class RegistryTest : public ::testing::Test {
     return text;
   }
 
-  // The dump's text for a root with the given entry lines.
+  // The dump's text for a root with the given entry lines; Count prints
+  // signed.
   std::string dumpText(const std::string &entryLines) {
     const DataReferenceRoot *root = registryRoot();
     return "===> Start Debugging DataReferences\nRoot UserData: " + hex(root) +
-           "    Count: " + std::to_string(root->Count) +
+           "    Count: " + std::to_string(static_cast<int>(root->Count)) +
            "      Deleting: " + std::to_string(root->Deleting) + "\n" +
            entryLines + "<=== End Debugging DataReferences\n";
   }

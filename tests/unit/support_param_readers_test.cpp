@@ -77,13 +77,17 @@ TEST_F(ParamReadersTest, KeepsTheLowBitsOfEachCharacter) {
 }
 
 TEST_F(ParamReadersTest, ResultIsHostMemoryOfTheCaller) {
-  block_.setParams({charArray({2, 3}, {'a', 'x', 'b', 'y', 'c', 'z'})});
+  // The parameter outlives the call it was made in, as the host's do.
+  mxArray *param = charArray({2, 3}, {'a', 'x', 'b', 'y', 'c', 'z'});
+  mexMakeArrayPersistent(param);
+  block_.setParams({param});
   embedded::endCall();  // the parameter is not part of the reading call
   const size_t before = embedded::liveCallBlocks();
   char *text = GetStringParam(block_.S(), 0);
   EXPECT_EQ(embedded::liveCallBlocks(), before + 1);
   mxFree(text);
   EXPECT_EQ(embedded::liveCallBlocks(), before);
+  mxDestroyArray(param);
 }
 
 TEST_F(ParamReadersTest, FallsBackToTheEmptyStringWhenTheTextCannotBeHad) {
