@@ -117,21 +117,21 @@ void StoreTypedValue(double value, void *dest, DTypeId id) {
     case SS_SINGLE:
       storeBytes(dest, toSingle(value));
       return;
+    // One case per type: no second test of the identifier.
     case SS_INT8:
+      storeBytes(dest, static_cast<uint8_t>(truncate32(value) & 0xFFu));
+      return;
     case SS_UINT8:
-    case SS_BOOLEAN: {
-      const uint32_t bits =
-          id == SS_INT8 ? truncate32(value) : truncateUnsigned32(value);
-      storeBytes(dest, static_cast<uint8_t>(bits & 0xFFu));
+    case SS_BOOLEAN:
+      storeBytes(dest, static_cast<uint8_t>(truncateUnsigned32(value) & 0xFFu));
       return;
-    }
     case SS_INT16:
-    case SS_UINT16: {
-      const uint32_t bits =
-          id == SS_INT16 ? truncate32(value) : truncateUnsigned32(value);
-      storeBytes(dest, static_cast<uint16_t>(bits & 0xFFFFu));
+      storeBytes(dest, static_cast<uint16_t>(truncate32(value) & 0xFFFFu));
       return;
-    }
+    case SS_UINT16:
+      storeBytes(dest,
+                 static_cast<uint16_t>(truncateUnsigned32(value) & 0xFFFFu));
+      return;
     case SS_INT32:
       storeBytes(dest, truncate32(value));
       return;

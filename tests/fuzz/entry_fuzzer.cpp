@@ -33,9 +33,8 @@ struct MethodCall {
   uint64_t sampleTime;
   uint64_t offsetTime;
   bool operator==(const MethodCall &o) const {
-    return slot == o.slot && port == o.port && ptr == o.ptr &&
-           dims == o.dims && sampleTime == o.sampleTime &&
-           offsetTime == o.offsetTime;
+    return slot == o.slot && port == o.port && ptr == o.ptr && dims == o.dims &&
+           sampleTime == o.sampleTime && offsetTime == o.offsetTime;
   }
 };
 
@@ -54,8 +53,8 @@ struct Record {
   real_T sampleTime = 0, offsetTime = 0;
   std::string name, path = "fuzz/block";
   uint_T attributes[3] = {};
-  std::vector<MethodCall> calls;      // method-table entries run
-  std::vector<MethodCall> hostDims;   // the host's dimension entry run
+  std::vector<MethodCall> calls;     // method-table entries run
+  std::vector<MethodCall> hostDims;  // the host's dimension entry run
 
   static Record &Of(SimStruct *S) {
     return *static_cast<Record *>(S->hostContext);
@@ -103,8 +102,8 @@ void RecordPortDims(SimStruct *S, int_T port, const DimsInfo_T *dims) {
 }
 template <int Slot>
 void RecordSampleTime(SimStruct *S, int_T port, real_T t, real_T o) {
-  Record::Of(S).calls.push_back({Slot, port, nullptr, nullptr, Bits(t),
-                                 Bits(o)});
+  Record::Of(S).calls.push_back(
+      {Slot, port, nullptr, nullptr, Bits(t), Bits(o)});
 }
 
 std::string Cut(const std::string &text) { return text.substr(0, kTextArea); }
@@ -152,13 +151,13 @@ mxArray *FlagArray(fuzz::Input &in, bool methodCall) {
   const uint8_t how = in.u8();
   if ((how & 0x7) == 0) return fuzz::BuildArray(in);
   static const mxClassID classes[] = {
-      mxDOUBLE_CLASS, mxDOUBLE_CLASS, mxDOUBLE_CLASS, mxSINGLE_CLASS,
-      mxINT8_CLASS,   mxUINT8_CLASS,  mxINT16_CLASS,  mxUINT16_CLASS,
-      mxINT32_CLASS,  mxUINT32_CLASS, mxINT64_CLASS,  mxUINT64_CLASS,
+      mxDOUBLE_CLASS,  mxDOUBLE_CLASS, mxDOUBLE_CLASS, mxSINGLE_CLASS,
+      mxINT8_CLASS,    mxUINT8_CLASS,  mxINT16_CLASS,  mxUINT16_CLASS,
+      mxINT32_CLASS,   mxUINT32_CLASS, mxINT64_CLASS,  mxUINT64_CLASS,
       mxLOGICAL_CLASS, mxCHAR_CLASS};
   const mxClassID id = classes[(how >> 3) % (sizeof classes / sizeof *classes)];
-  static const double odd[] = {0.5, -0.5, NAN, HUGE_VAL, -HUGE_VAL, 1e10,
-                               -1e10, 101.5, 3.0, -0.0};
+  static const double odd[] = {0.5,  -0.5,  NAN,   HUGE_VAL, -HUGE_VAL,
+                               1e10, -1e10, 101.5, 3.0,      -0.0};
   double value;
   const uint8_t pick = in.u8();
   if (pick < 200)
@@ -195,10 +194,10 @@ void DeclaredSizes(int_T sizes[SS_SIZES_COUNT], bool paramsOk) {
   sizes[SS_SIZES_NUM_SFCN_PARAMS] = 1;
   if (!paramsOk) return;
   sizes[SS_SIZES_NUM_SAMPLE_TIMES] = 1;
-  for (int i : {SS_SIZES_NUM_CONT_STATES, SS_SIZES_NUM_DISC_STATES,
-                SS_SIZES_NUM_IWORK, SS_SIZES_NUM_RWORK, SS_SIZES_NUM_PWORK,
-                SS_SIZES_NUM_MODES, SS_SIZES_NUM_NONSAMPLED_ZCS,
-                SS_SIZES_NUM_OUTPUT_PORTS})
+  for (int i :
+       {SS_SIZES_NUM_CONT_STATES, SS_SIZES_NUM_DISC_STATES, SS_SIZES_NUM_IWORK,
+        SS_SIZES_NUM_RWORK, SS_SIZES_NUM_PWORK, SS_SIZES_NUM_MODES,
+        SS_SIZES_NUM_NONSAMPLED_ZCS, SS_SIZES_NUM_OUTPUT_PORTS})
     sizes[i] = 0;
   sizes[SS_SIZES_NUM_INPUT_PORTS] = 9;
   sizes[SS_SIZES_FLAGS] |= SS_FLAG_PORT_COUNTS_REGISTERED;
@@ -206,8 +205,8 @@ void DeclaredSizes(int_T sizes[SS_SIZES_COUNT], bool paramsOk) {
 }
 
 void SizesCall(fuzz::Input &in, Record &r) {
-  const int nlhs = in.u8() < 240 ? static_cast<int>(in.below(3))
-                                : in.i32() & 0x7FFFFFFF;
+  const int nlhs =
+      in.u8() < 240 ? static_cast<int>(in.below(3)) : in.i32() & 0x7FFFFFFF;
   const int nrhs = static_cast<int>(in.below(9));
   const uint8_t stateKind = in.u8();
   const bool recordState = stateKind % 3 != 0;
@@ -242,10 +241,11 @@ void SizesCall(fuzz::Input &in, Record &r) {
     // What the entry must do, worked out before it runs.
     std::string flagError;
     if (nrhs < 4)
-      expectedEnd =
-          Cut(kIdentity + " must be called with at least 4 right hand arguments");
+      expectedEnd = Cut(kIdentity +
+                        " must be called with at least 4 right hand arguments");
     else if (nlhs > 1)
-      expectedEnd = Cut(kIdentity + " called with too many left hand arguments");
+      expectedEnd =
+          Cut(kIdentity + " called with too many left hand arguments");
     else if (!(flagError = SizesFlagError(prhs[3])).empty())
       expectedEnd = Cut(flagError);
     else if (NamesRecord(prhs[1])) {
@@ -253,8 +253,8 @@ void SizesCall(fuzz::Input &in, Record &r) {
       if (r.name != kName)
         expectedEnd = Cut(
             "S-function name mismatch. Name in source is \"#define "
-            "S_FUNCTION_NAME " + kName +
-            "\", whereas name of the S-function MEX file is \"" +
+            "S_FUNCTION_NAME " +
+            kName + "\", whereas name of the S-function MEX file is \"" +
             std::string(r.name.c_str()) + "\". The source needs to be updated");
     }
     mexFunction(nlhs, plhs, nrhs, prhs.data());
@@ -278,8 +278,8 @@ void SizesCall(fuzz::Input &in, Record &r) {
   ExpectEq(expectedEnd, outcome.ended, "how the sizes call ended");
   ExpectEq("", outcome.console, "sizes call console");
   const bool paramError = expectedEnd.empty() && viaRecord && !paramsOk;
-  ExpectEq(paramError ? "Incorrect parameter count\n" : "",
-           outcome.status, "sizes call error status");
+  ExpectEq(paramError ? "Incorrect parameter count\n" : "", outcome.status,
+           "sizes call error status");
   if (!expectedEnd.empty() || !viaRecord) {
     Expect(std::memcmp(&methodsBefore, &r.S.methods, sizeof methodsBefore) == 0,
            "method table untouched");
@@ -358,23 +358,40 @@ bool ReadFlag(int nrhs, const std::vector<const mxArray *> &prhs, int *flag) {
 
 const char *UnexpectedText(int flag) {
   switch (flag) {
-    case 111: return "Unexpected call to mdlSetWorkWidths";
-    case 112: return "Unexpected call to mdlCheckParameters";
-    case 113: return "Unexpected call to mdlSetInputPortDataType";
-    case 114: return "Unexpected call to mdlSetOutputPortDataType";
-    case 115: return "Unexpected call to mdlSetInputPortWidth";
-    case 116: return "Unexpected call to mdlSetOutputPortWidth";
-    case 120: return "Unexpected call to mdlSetInputPortComplexSignal";
-    case 121: return "Unexpected call to mdlSetOutputPortComplexSignal";
-    case 122: return "Unexpected call to mdlSetInputPortSampleTime";
-    case 123: return "Unexpected call to mdlSetOutputPortSampleTime";
-    case 126: return "Unexpected call to mdlSetInputPortDimensionInfo";
-    case 127: return "Unexpected call to mdlSetOutputPortDimensionInfo";
-    case 128: return "Unexpected call to mdlSetInputPortFrameData";
-    case 131: return "Unexpected call to mdlSetDefaultPortDimensionInfo";
-    case 132: return "Unexpected call to mdlSetDefaultPortDataTypes";
-    case 133: return "Unexpected call to mdlSetDefaultPortComplexSignals";
-    default: return nullptr;
+    case 111:
+      return "Unexpected call to mdlSetWorkWidths";
+    case 112:
+      return "Unexpected call to mdlCheckParameters";
+    case 113:
+      return "Unexpected call to mdlSetInputPortDataType";
+    case 114:
+      return "Unexpected call to mdlSetOutputPortDataType";
+    case 115:
+      return "Unexpected call to mdlSetInputPortWidth";
+    case 116:
+      return "Unexpected call to mdlSetOutputPortWidth";
+    case 120:
+      return "Unexpected call to mdlSetInputPortComplexSignal";
+    case 121:
+      return "Unexpected call to mdlSetOutputPortComplexSignal";
+    case 122:
+      return "Unexpected call to mdlSetInputPortSampleTime";
+    case 123:
+      return "Unexpected call to mdlSetOutputPortSampleTime";
+    case 126:
+      return "Unexpected call to mdlSetInputPortDimensionInfo";
+    case 127:
+      return "Unexpected call to mdlSetOutputPortDimensionInfo";
+    case 128:
+      return "Unexpected call to mdlSetInputPortFrameData";
+    case 131:
+      return "Unexpected call to mdlSetDefaultPortDimensionInfo";
+    case 132:
+      return "Unexpected call to mdlSetDefaultPortDataTypes";
+    case 133:
+      return "Unexpected call to mdlSetDefaultPortComplexSignals";
+    default:
+      return nullptr;
   }
 }
 
@@ -387,28 +404,46 @@ const void *EntryFor(const Record &r, int flag) {
                      SS_FLAG_PORT_DIMS_METHODS) != 0;
   auto addr = [](auto fn) { return reinterpret_cast<const void *>(fn); };
   switch (flag) {
-    case 111: return addr(m.mdlSetWorkWidths);
-    case 112: return addr(m.mdlCheckParameters);
-    case 113: return addr(m.mdlSetInputPortDataType);
-    case 114: return addr(m.mdlSetOutputPortDataType);
-    case 115: return dims ? nullptr : addr(m.inputPortWidthOrDims.width);
-    case 116: return dims ? nullptr : addr(m.outputPortWidthOrDims.width);
-    case 120: return addr(m.mdlSetInputPortComplexSignal);
-    case 121: return addr(m.mdlSetOutputPortComplexSignal);
-    case 122: return addr(m.mdlSetInputPortSampleTime);
-    case 123: return addr(m.mdlSetOutputPortSampleTime);
-    case 126: return dims ? addr(m.inputPortWidthOrDims.dims) : nullptr;
-    case 127: return dims ? addr(m.outputPortWidthOrDims.dims) : nullptr;
-    case 128: return addr(d.mdlSetInputPortFrameData);
-    case 131: return addr(d.mdlSetDefaultPortDimensionInfo);
-    case 132: return addr(d.mdlSetDefaultPortDataTypes);
-    case 133: return addr(d.mdlSetDefaultPortComplexSignals);
-    default: return nullptr;
+    case 111:
+      return addr(m.mdlSetWorkWidths);
+    case 112:
+      return addr(m.mdlCheckParameters);
+    case 113:
+      return addr(m.mdlSetInputPortDataType);
+    case 114:
+      return addr(m.mdlSetOutputPortDataType);
+    case 115:
+      return dims ? nullptr : addr(m.inputPortWidthOrDims.width);
+    case 116:
+      return dims ? nullptr : addr(m.outputPortWidthOrDims.width);
+    case 120:
+      return addr(m.mdlSetInputPortComplexSignal);
+    case 121:
+      return addr(m.mdlSetOutputPortComplexSignal);
+    case 122:
+      return addr(m.mdlSetInputPortSampleTime);
+    case 123:
+      return addr(m.mdlSetOutputPortSampleTime);
+    case 126:
+      return dims ? addr(m.inputPortWidthOrDims.dims) : nullptr;
+    case 127:
+      return dims ? addr(m.outputPortWidthOrDims.dims) : nullptr;
+    case 128:
+      return addr(d.mdlSetInputPortFrameData);
+    case 131:
+      return addr(d.mdlSetDefaultPortDimensionInfo);
+    case 132:
+      return addr(d.mdlSetDefaultPortDataTypes);
+    case 133:
+      return addr(d.mdlSetDefaultPortComplexSignals);
+    default:
+      return nullptr;
   }
 }
 
 void MethodCallOp(fuzz::Input &in, Record &r) {
-  const int nlhs = in.flag() ? -1 : -1 - static_cast<int>(in.u32() & 0x7FFFFFFF);
+  const int nlhs =
+      in.flag() ? -1 : -1 - static_cast<int>(in.u32() & 0x7FFFFFFF);
   const int nrhs = in.u8() < 230 ? 4 : static_cast<int>(in.below(7));
   static const int ports[] = {0, 1, 8, 9, -1, -2, 100};
   const uint8_t portPick = in.u8();
@@ -490,11 +525,11 @@ void MethodCallOp(fuzz::Input &in, Record &r) {
         const bool plain = flag == 111 || flag == 112 || flag >= 131;
         const bool timed = flag == 122 || flag == 123;
         const bool withDims = flag == 126 || flag == 127;
-        calls.push_back({flag, plain ? 0 : port,
-                         plain || timed || withDims ? nullptr
-                                                    : r.info.scratch.ptrArg,
-                         withDims ? r.info.scratch.dims : nullptr,
-                         timed ? st : 0, timed ? off : 0});
+        calls.push_back(
+            {flag, plain ? 0 : port,
+             plain || timed || withDims ? nullptr : r.info.scratch.ptrArg,
+             withDims ? r.info.scratch.dims : nullptr, timed ? st : 0,
+             timed ? off : 0});
       }
   }
   ExpectEq(status, outcome.status, what + " error status");

@@ -66,9 +66,10 @@ class Input {
 [[noreturn]] inline void Fail(const std::string &what,
                               const std::string &expected,
                               const std::string &actual) {
-  std::fprintf(stderr, "FUZZ CHECK FAILED: %s\n--- expected ---\n%s\n"
-               "--- actual ---\n%s\n", what.c_str(), expected.c_str(),
-               actual.c_str());
+  std::fprintf(stderr,
+               "FUZZ CHECK FAILED: %s\n--- expected ---\n%s\n"
+               "--- actual ---\n%s\n",
+               what.c_str(), expected.c_str(), actual.c_str());
   std::abort();
 }
 
@@ -106,7 +107,7 @@ void ExpectEq(long long expected, long long actual, const What &what) {
 
 // What one host call left behind.
 struct CallOutcome {
-  std::string ended;   // text of mexErrMsgTxt, empty when the call returned
+  std::string ended;  // text of mexErrMsgTxt, empty when the call returned
   bool statusSet = false;
   std::string status;  // the root record's error status
   std::string console;
@@ -115,7 +116,8 @@ struct CallOutcome {
 // Runs code as one host call for the records under root: the error status
 // starts cleared, is read before the call's memory is reclaimed, and is
 // cleared again afterwards so nothing points into reclaimed memory.
-inline CallOutcome HostCall(SimStruct *root, const std::function<void()> &code) {
+inline CallOutcome HostCall(SimStruct *root,
+                            const std::function<void()> &code) {
   CallOutcome outcome;
   root->errorStatus = nullptr;
   embedded::clearConsole();

@@ -27,6 +27,19 @@ def main():
             data = bytes(rng.randrange(256) for _ in range(size))
             with open(os.path.join(folder, "start-%02d" % i), "wb") as out:
                 out.write(data)
+    # Every listed value stored as every type: operation byte 4 picks a
+    # listed value and a type below 9, then the type, the value's place in
+    # the list, the byte position and the fill byte.
+    typed = bytearray()
+    for type_id in range(9):
+        for index in range(41):
+            typed += bytes([4, type_id, index, (index + type_id) % 16, 0x5A])
+    # Identifier 9 and -1: operation byte 7 reads the identifier in full.
+    for type_id in (9, 0xFFFFFFFF):
+        typed += bytes([7]) + type_id.to_bytes(4, "little") + bytes([3, 1, 0])
+    with open(os.path.join(HERE, "corpus", "typed_value_fuzzer",
+                           "listed-values"), "wb") as out:
+        out.write(typed)
 
 
 if __name__ == "__main__":

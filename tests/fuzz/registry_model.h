@@ -83,7 +83,7 @@ class Model {
 
   bool rootExists = false;
   bool deleting = false;
-  std::vector<Entry> list;  // newest first
+  std::vector<Entry> list;            // newest first
   std::map<uintptr_t, RefInfo> refs;  // live data reference records
   std::map<uintptr_t, DefInfo> defs;  // live I/O definition records
 
@@ -220,9 +220,10 @@ class Model {
       return 1;
     }
     if (uintptr_t claimant = Find("vardec", name)) {
-      Message("\nVarDec name not unique: %s\nAnother block uses this name: "
-              "\"%s\"",
-              name, PathOf(claimant).c_str());
+      Message(
+          "\nVarDec name not unique: %s\nAnother block uses this name: "
+          "\"%s\"",
+          name, PathOf(claimant).c_str());
       return 1;
     }
     return Add("vardec", name, S) == 2 ? 0 : 1;
@@ -238,20 +239,21 @@ class Model {
   static int ParseStorageClass(const char *text) {
     if (text == nullptr) return 0;
     const std::string t = text;
-    return t == "Volatile" ? 2 : t == "NonVolatile" ? 3 : t == "Constant" ? 1
-                                                                        : 0;
+    return t == "Volatile"      ? 2
+           : t == "NonVolatile" ? 3
+           : t == "Constant"    ? 1
+                                : 0;
   }
 
   // newRecord: the address the real operation answered (the model cannot
   // know it); used only when the model also creates the record.
   uintptr_t CreateDataRef(uintptr_t S, const char *name,
                           const std::string &array, int storageClass,
-                          int32_t extra1, int32_t extra2,
-                          uintptr_t newRecord) {
+                          int32_t extra1, int32_t extra2, uintptr_t newRecord) {
     if (IsInvalid(name, 1)) return 0;
     if (storageClass < 1 || storageClass > 3) {
-      console += fuzz::Formatted(4096, "\nBad storage class: %d\n",
-                                 storageClass);
+      console +=
+          fuzz::Formatted(4096, "\nBad storage class: %d\n", storageClass);
       Constant("Bad storage class");
       return 0;
     }
@@ -284,8 +286,7 @@ class Model {
   uintptr_t FindDataRef(const char *name) {
     if (IsInvalid(name, 1)) return 0;
     const uintptr_t ref = Find("data_ref", name);
-    if (ref == 0)
-      Message("\nCannot find data definition by name: '%s'", name);
+    if (ref == 0) Message("\nCannot find data definition by name: '%s'", name);
     return ref;
   }
 
@@ -396,28 +397,32 @@ class Model {
     const DefInfo &info = defs.at(def);
     const std::string owner = PathOf(info.owner);
     if (!info.shareable) {
-      Message("\nThe I/O definition for '%s' is not a shareable resource:\n"
-              "\"%s\"\n",
-              name, owner.c_str());
+      Message(
+          "\nThe I/O definition for '%s' is not a shareable resource:\n"
+          "\"%s\"\n",
+          name, owner.c_str());
       return 0;
     }
     if (info.usesVarDec && !byVarDec) {
-      Message("\nThe I/O definition '%s' is setup to use a VarDec name, but "
-              "is referenced by a resource name:\n\"%s\"\n",
-              name, owner.c_str());
+      Message(
+          "\nThe I/O definition '%s' is setup to use a VarDec name, but "
+          "is referenced by a resource name:\n\"%s\"\n",
+          name, owner.c_str());
       return 0;
     }
     if (!info.usesVarDec && byVarDec) {
-      Message("\nThe I/O definition '%s' is setup to use a resource name, "
-              "but is referenced by a VarDec name:\n\"%s\"\n",
-              name, owner.c_str());
+      Message(
+          "\nThe I/O definition '%s' is setup to use a resource name, "
+          "but is referenced by a VarDec name:\n\"%s\"\n",
+          name, owner.c_str());
       return 0;
     }
     if (behavior == nullptr || info.behavior != behavior) {
-      Message("\nThe I/O definition '%s' is setup as a %s behavior, but is "
-              "referenced as a %s behavior:\n\"%s\"",
-              name, info.behavior.c_str(),
-              behavior != nullptr ? behavior : "(null)", owner.c_str());
+      Message(
+          "\nThe I/O definition '%s' is setup as a %s behavior, but is "
+          "referenced as a %s behavior:\n\"%s\"",
+          name, info.behavior.c_str(),
+          behavior != nullptr ? behavior : "(null)", owner.c_str());
       return 0;
     }
     return 1;
@@ -522,9 +527,8 @@ class Driver {
         b = texts_.Name(in);
         const Text &tag = a, &name = b;
         label = "Find";
-        outcome = Call([&] {
-          real = Address(FindDataReference(S, tag.c(), name.c()));
-        });
+        outcome = Call(
+            [&] { real = Address(FindDataReference(S, tag.c(), name.c())); });
         expected = fuzz::Hex(model_.Find(tag.c(), name.c()));
         break;
       }
@@ -543,15 +547,15 @@ class Driver {
         label = "GetFirst";
         outcome = Call([&] {
           const DataReference *first = GetFirstDataReference(S);
-          real = first == nullptr ? "none"
-                                  : std::string(first->Type) + "|" +
-                                        first->Name + "|" +
-                                        Address(first->Data);
+          real = first == nullptr
+                     ? "none"
+                     : std::string(first->Type) + "|" + first->Name + "|" +
+                           Address(first->Data);
         });
         expected = model_.list.empty()
                        ? "none"
-                       : model_.list[0].type + "|" + model_.list[0].name +
-                             "|" + fuzz::Hex(model_.list[0].data);
+                       : model_.list[0].type + "|" + model_.list[0].name + "|" +
+                             fuzz::Hex(model_.list[0].data);
         break;
       }
       case 4: {  // DebugDataReferences
@@ -577,8 +581,8 @@ class Driver {
         const Text &name = a;
         label = "CreateVarDec";
         if (name.null) return;  // the name must be a text
-        outcome = Call(
-            [&] { real = std::to_string(CreateVarDec(S, name.c())); });
+        outcome =
+            Call([&] { real = std::to_string(CreateVarDec(S, name.c())); });
         expected = std::to_string(model_.CreateVarDec(s, name.c()));
         break;
       }
@@ -586,8 +590,8 @@ class Driver {
         a = texts_.Name(in);
         const Text &name = a;
         label = "DeleteVarDec";
-        outcome = Call(
-            [&] { real = std::to_string(DeleteVarDec(S, name.c())); });
+        outcome =
+            Call([&] { real = std::to_string(DeleteVarDec(S, name.c())); });
         expected = std::to_string(model_.DeleteVarDec(name.c()));
         break;
       }
@@ -606,19 +610,17 @@ class Driver {
         outcome = Call([&] {
           given = withArray ? fuzz::BuildArray(in) : nullptr;
           array = fuzz::Describe(given);
-          made = CreateDataRef(S, name.c(), given, storageClass, extra1,
-                               extra2);
+          made =
+              CreateDataRef(S, name.c(), given, storageClass, extra1, extra2);
           real = Address(made);
           if (made != nullptr) CheckRecord(made, given);
         });
-        const uintptr_t fresh = made != nullptr
-                                    ? reinterpret_cast<uintptr_t>(made)
-                                    : 1;
+        const uintptr_t fresh =
+            made != nullptr ? reinterpret_cast<uintptr_t>(made) : 1;
         fuzz::Expect(made == nullptr || model_.refs.count(fresh) == 0,
                      "CreateDataRef answers a new record");
-        expected = fuzz::Hex(model_.CreateDataRef(s, name.c(), array,
-                                                  storageClass, extra1,
-                                                  extra2, fresh));
+        expected = fuzz::Hex(model_.CreateDataRef(
+            s, name.c(), array, storageClass, extra1, extra2, fresh));
         break;
       }
       case 9: {  // SetDataRefData
@@ -649,8 +651,8 @@ class Driver {
         a = texts_.Name(in);
         const Text &name = a;
         label = "DeleteDataRef";
-        outcome = Call(
-            [&] { real = std::to_string(DeleteDataRef(S, name.c())); });
+        outcome =
+            Call([&] { real = std::to_string(DeleteDataRef(S, name.c())); });
         expected = std::to_string(model_.DeleteDataRef(name.c()));
         break;
       }
@@ -666,8 +668,8 @@ class Driver {
         if (name.null) return;  // the name must be a text
         IODefinition *made = nullptr;
         outcome = Call([&] {
-          made = CreateIODef(S, name.c(), resource.c(), behavior.c(),
-                             shareable, usesVarDec);
+          made = CreateIODef(S, name.c(), resource.c(), behavior.c(), shareable,
+                             usesVarDec);
           real = Address(made);
         });
         const uintptr_t fresh =
@@ -706,8 +708,8 @@ class Driver {
         a = texts_.Name(in);
         const Text &name = a;
         label = "DeleteIODef";
-        outcome = Call(
-            [&] { real = std::to_string(DeleteIODef(S, name.c())); });
+        outcome =
+            Call([&] { real = std::to_string(DeleteIODef(S, name.c())); });
         expected = std::to_string(model_.DeleteIODef(name.c()));
         break;
       }
@@ -715,8 +717,8 @@ class Driver {
         a = texts_.Name(in);
         const Text &text = a;
         label = "ParseStorageClass";
-        outcome = Call(
-            [&] { real = std::to_string(ParseStorageClass(text.c())); });
+        outcome =
+            Call([&] { real = std::to_string(ParseStorageClass(text.c())); });
         expected = std::to_string(Model::ParseStorageClass(text.c()));
         break;
       }
@@ -724,7 +726,8 @@ class Driver {
     auto what = [&](const char *check) {
       std::string text = std::string(check) + " of " + label + " by " +
                          paths_[who].substr(0, 20) + ":";
-      for (const Text *t : {&a, &b, &c}) text += " " + t->shown().substr(0, 200);
+      for (const Text *t : {&a, &b, &c})
+        text += " " + t->shown().substr(0, 200);
       return text + " " + std::to_string(number);
     };
     fuzz::ExpectEqLazy(expected, real, [&] { return what("result"); });
@@ -760,10 +763,10 @@ class Driver {
   uintptr_t DataFor(const Text &tag, fuzz::Input &in) {
     const uint8_t pick = in.u8();
     if (!tag.null && (tag.s == "data_ref" || tag.s == "io_def")) return 0;
-    const uintptr_t block = pick % 6 == 0
-                                ? 0
-                                : reinterpret_cast<uintptr_t>(
-                                      &records_[pick % records_.size()]);
+    const uintptr_t block =
+        pick % 6 == 0
+            ? 0
+            : reinterpret_cast<uintptr_t>(&records_[pick % records_.size()]);
     if (!tag.null && (tag.s == "vardec" || tag.s == "resource")) return block;
     return pick < 128 ? block : static_cast<uintptr_t>(in.u32());
   }

@@ -33,15 +33,15 @@ class PoolTexts : public regmodel::TextSource {
  public:
   regmodel::Text Name(fuzz::Input &in) override {
     static const std::vector<std::string> names = {
-        "a", "b", "ab", "Abc", "x_1", "_", "io", "uart", k28, k28 + "x",
-        k79, k79 + "z", "1a", "", "a-b", "caf\xc3\xa9", "Volatile",
-        "Constant"};
+        "a",  "b",    "ab",  "Abc",         "x_1",      "_",
+        "io", "uart", k28,   k28 + "x",     k79,        k79 + "z",
+        "1a", "",     "a-b", "caf\xc3\xa9", "Volatile", "Constant"};
     return {false, Pick(in, names)};
   }
   regmodel::Text Tag(fuzz::Input &in) override {
     static const std::vector<std::string> tags = {
-        "vardec", "data_ref", "io_def", "resource", "x", "",
-        "fifteen_chars_x", "sixteen_chars_xx"};
+        "vardec", "data_ref", "io_def",          "resource",
+        "x",      "",         "fifteen_chars_x", "sixteen_chars_xx"};
     return {false, Pick(in, tags)};
   }
   regmodel::Text Resource(fuzz::Input &in) override {
@@ -50,8 +50,8 @@ class PoolTexts : public regmodel::TextSource {
     return {false, Pick(in, resources)};
   }
   regmodel::Text Behavior(fuzz::Input &in) override {
-    static const std::vector<std::string> behaviors = {
-        "in", "out", "", k79, k79 + "z"};
+    static const std::vector<std::string> behaviors = {"in", "out", "", k79,
+                                                       k79 + "z"};
     return {false, Pick(in, behaviors)};
   }
 };

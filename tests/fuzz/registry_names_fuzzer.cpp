@@ -30,13 +30,16 @@ class RawTexts : public regmodel::TextSource {
   static regmodel::Text Any(fuzz::Input &in, size_t maxLength) {
     static const char kAlphabet[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789";
+    // Bytes outside the rule, among them pairs that differ from each other
+    // or from identifier characters only in the letter-case bit.
+    static const char kStray[] = "$ -.@`[{^~\x7f\x10\x80\xff\xc3\n";
     const uint8_t pick = in.u8();
     if (pick < 6) return {true, ""};
     std::string text = in.text(maxLength);
     if (pick >= 96) {
       for (char &c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 248) c = kAlphabet[byte % 63];
+        c = byte < 240 ? kAlphabet[byte % 63] : kStray[byte - 240];
       }
     }
     if (pick < 24 && !text.empty()) {
@@ -56,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   RawTexts texts;
   regmodel::Driver driver(texts);
   // The rule and the core operations come up most often.
-  static const unsigned ops[] = {5, 5, 5, 0, 0, 1, 2, 3, 4, 16, 6,
-                                 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  static const unsigned ops[] = {5, 5, 5, 0, 0,  1,  2,  3,  4,  16,
+                                 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   for (int step = 0; step < 64 && !in.empty(); ++step)
     driver.Step(in, ops[in.below(sizeof ops / sizeof *ops)]);
   return 0;

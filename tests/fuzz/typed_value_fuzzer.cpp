@@ -37,27 +37,28 @@ Decoded Decode(uint64_t bits) {
   return d;
 }
 
-// The value truncated toward zero; huge when it cannot be held (also for
-// infinities and NaN).
+// The value truncated toward zero; huge from 2^62 up (also for infinities
+// and NaN), far outside every 32-bit range, so that 64 bits hold it on
+// 32-bit targets too.
 struct Truncated {
   bool huge;
-  __int128 value;
+  int64_t value;
 };
 
 Truncated Truncate(const Decoded &d) {
   if (d.nan || d.infinite) return {true, 0};
-  __int128 magnitude;
+  int64_t magnitude;
   if (d.exponent >= 0) {
-    if (d.exponent > 60) return {true, 0};
-    magnitude = static_cast<__int128>(d.mantissa) << d.exponent;
+    if (d.exponent > 9) return {true, 0};  // the mantissa is below 2^53
+    magnitude = static_cast<int64_t>(d.mantissa << d.exponent);
   } else {
     magnitude = -d.exponent >= 64 ? 0 : d.mantissa >> -d.exponent;
   }
   return {false, d.negative ? -magnitude : magnitude};
 }
 
-constexpr __int128 kMin32 = -(static_cast<__int128>(1) << 31);
-constexpr __int128 kMax32 = (static_cast<__int128>(1) << 31) - 1;
+constexpr int64_t kMin32 = -(int64_t{1} << 31);
+constexpr int64_t kMax32 = (int64_t{1} << 31) - 1;
 
 uint32_t RefT(const Truncated &t) {
   if (t.huge || t.value < kMin32 || t.value > kMax32) return kOutOfRange;
@@ -77,7 +78,7 @@ uint32_t RefU(const Decoded &d, const Truncated &t) {
   if (BelowTwoTo31(d, t)) return RefT(t);
   // v - 2^31 is exact below 2^32 and at least 2^31 above it.
   Truncated shifted = t;
-  if (!shifted.huge) shifted.value -= static_cast<__int128>(1) << 31;
+  if (!shifted.huge) shifted.value -= int64_t{1} << 31;
   return RefT(shifted) + kOutOfRange;
 }
 
@@ -121,8 +122,7 @@ uint64_t WidenSingle(uint32_t bits) {
   const uint64_t sign = static_cast<uint64_t>(bits >> 31) << 63;
   const int field = static_cast<int>((bits >> 23) & 0xFF);
   uint64_t fraction = bits & 0x7FFFFFu;
-  if (field == 0xFF)
-    return sign | (uint64_t{0x7FF} << 52) | (fraction << 29);
+  if (field == 0xFF) return sign | (uint64_t{0x7FF} << 52) | (fraction << 29);
   if (field == 0) {
     if (fraction == 0) return sign;
     int exponent = -126;  // value = fraction * 2^(exponent - 23)
@@ -303,9 +303,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint64_t stored = LittleEndian(buffer + offset, width);
     const uint64_t expected = RefStored(BitsOf(value), id);
     if (id == SS_SINGLE && IsNaNBits(BitsOf(value)))
-      fuzz::ExpectLazy((stored & 0x7F800000u) == 0x7F800000u &&
-                           (stored & 0x7FFFFFu) != 0,
-                       [&] { return what("NaN stays NaN in single"); });
+      fuzz::ExpectLazy(
+          (stored & 0x7F800000u) == 0x7F800000u && (stored & 0x7FFFFFu) != 0,
+          [&] { return what("NaN stays NaN in single"); });
     else if (expected != stored)
       fuzz::Fail(what("stored bytes"), fuzz::Hex(expected), fuzz::Hex(stored));
 
