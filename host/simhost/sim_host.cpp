@@ -30,6 +30,31 @@ std::string stem(const std::string &path) {
 // The scalar double array that carries a number to the entry.
 mxArray *number(double value) { return mxCreateDoubleScalar(value); }
 
+// The dimension registration entry: records what the block gave and
+// settles the port's width and shape.
+template <bool Output>
+int_T registerDimensions(SimStruct *S, int_T port, const DimsInfo_T *dims) {
+  Block &block = blockOf(S);
+  const int ports = Output ? block.numOutputPorts() : block.numInputPorts();
+  if (dims == nullptr || port < 0 || port >= ports) return 0;
+  DimensionRegistration r{Output, port, dims->width, dims->numDims, {}};
+  for (int i = 0; dims->dims != nullptr && i < dims->numDims; ++i)
+    r.dims.push_back(dims->dims[i]);
+  block.model().dimensionRegistrations.push_back(r);
+  auto &record = [&]() -> auto & {
+    if constexpr (Output)
+      return block.output(port);
+    else
+      return block.input(port);
+  }
+  ();
+  record.width = dims->width;
+  record.numDims = dims->numDims;
+  for (int i = 0; i < 2 && i < static_cast<int>(r.dims.size()); ++i)
+    record.dims[i] = r.dims[i];
+  return 1;
+}
+
 }  // namespace
 
 Module::Module(const std::string &path) : path_(path) {
@@ -263,38 +288,8 @@ void Model::installHostEntries(SimStruct *record) {
   ssHostEntries &host = record->host;
   host = ssHostEntries{};
   if (options_.dimensionService) {
-    host.setInputPortDimensionInfo = [](SimStruct *S, int_T port,
-                                        const DimsInfo_T *dims) -> int_T {
-      Block &block = blockOf(S);
-      if (dims == nullptr || port < 0 || port >= block.numInputPorts())
-        return 0;
-      DimensionRegistration r{false, port, dims->width, dims->numDims, {}};
-      for (int i = 0; dims->dims != nullptr && i < dims->numDims; ++i)
-        r.dims.push_back(dims->dims[i]);
-      block.model().dimensionRegistrations.push_back(r);
-      ssInputPort &p = block.input(port);
-      p.width = dims->width;
-      p.numDims = dims->numDims;
-      for (int i = 0; i < 2 && i < static_cast<int>(r.dims.size()); ++i)
-        p.dims[i] = r.dims[i];
-      return 1;
-    };
-    host.setOutputPortDimensionInfo = [](SimStruct *S, int_T port,
-                                         const DimsInfo_T *dims) -> int_T {
-      Block &block = blockOf(S);
-      if (dims == nullptr || port < 0 || port >= block.numOutputPorts())
-        return 0;
-      DimensionRegistration r{true, port, dims->width, dims->numDims, {}};
-      for (int i = 0; dims->dims != nullptr && i < dims->numDims; ++i)
-        r.dims.push_back(dims->dims[i]);
-      block.model().dimensionRegistrations.push_back(r);
-      ssOutputPort &p = block.output(port);
-      p.width = dims->width;
-      p.numDims = dims->numDims;
-      for (int i = 0; i < 2 && i < static_cast<int>(r.dims.size()); ++i)
-        p.dims[i] = r.dims[i];
-      return 1;
-    };
+    host.setInputPortDimensionInfo = registerDimensions<false>;
+    host.setOutputPortDimensionInfo = registerDimensions<true>;
   }
   if (options_.dataTypeService) {
     host.registerDataType = [](SimStruct *S, const char *name) -> DTypeId {
