@@ -210,6 +210,7 @@ void Summarise(const bench::Results &r) {
 
   const double perVisitWalk = r.ns("BM_WalkMiss/10000") / 10000;
   double previous = 0;
+  double previousVisits = 0;
   int previousN = 0;
   for (int n : {100, 1000, 10000}) {
     const std::string name = n == 10000 ? "BM_Definitions/10000/iterations:1"
@@ -218,7 +219,12 @@ void Summarise(const bench::Results &r) {
     bench::FigureRow("2", "definitions, N=" + std::to_string(n) + ", total",
                      bench::Nanoseconds(total),
                      bench::Nanoseconds(total / n) + " per definition");
+    const double visits = r.counter(name, "visits");
     if (previousN != 0) {
+      bench::InfoRow("2",
+                     "  visited entries, N=" + std::to_string(previousN) +
+                         " to " + std::to_string(n),
+                     "", "", visits / previousVisits);
       const double growth = total / previous;
       const double square = static_cast<double>(n) / previousN *
                             static_cast<double>(n) / previousN;
@@ -231,6 +237,7 @@ void Summarise(const bench::Results &r) {
     }
     previous = total;
     previousN = n;
+    previousVisits = visits;
   }
   const double visits =
       r.counter("BM_Definitions/10000/iterations:1", "visits");

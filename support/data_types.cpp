@@ -16,9 +16,10 @@ constexpr double kTwoTo31 = 2147483648.0;
 // and no double (NaN, infinities, huge values) reaches an out-of-range
 // float-to-integer conversion; the conversion itself rounds toward zero.
 uint32_t truncate32(double v) {
-  if (v > -kTwoTo31 - 1.0 && v < kTwoTo31)
-    return static_cast<uint32_t>(static_cast<int32_t>(v));
-  return kOutOfRange;  // also NaN, which fails both comparisons
+  // Out of range (also NaN, which fails both comparisons) converts -2^31,
+  // whose pattern is 0x80000000: a select, not a branch.
+  const bool inRange = v > -kTwoTo31 - 1.0 && v < kTwoTo31;
+  return static_cast<uint32_t>(static_cast<int32_t>(inRange ? v : -kTwoTo31));
 }
 
 // Unsigned truncation: values from 2^31 up (and NaN) are shifted down into
