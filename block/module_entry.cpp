@@ -46,11 +46,29 @@ void DefaultZeroCrossings(SimStruct *S) {
 // answer as if it had succeeded.
 bool portRecordsRefused = false;
 
+// The temporary record for a command-line sizes call: one zero-filled host
+// block holds the record, its model information record, port records for
+// the usual port counts, then the parameter slots and their attribute words.
+// A command-line call thus costs the host one allocation beside its result.
+constexpr int_T kInlinePorts = 16;
+struct TemporaryRecord {
+  SimStruct record;  // first: the record's address is the block's
+  ssModelInfo info;
+  ssInputPort inputs[kInlinePorts];
+  ssOutputPort outputs[kInlinePorts];
+};
+static_assert(sizeof(TemporaryRecord) % alignof(const mxArray *) == 0,
+              "parameter slots follow the head aligned");
+
 // The temporary record's port-count registration.
 int_T RegisterPorts(SimStruct *S, int_T count, bool input) {
   if (count < 0) return 0;
+  auto *temporary = reinterpret_cast<TemporaryRecord *>(S);
   void *records = nullptr;
-  if (count > 0) {
+  if (count > 0 && count <= kInlinePorts) {
+    records = input ? static_cast<void *>(temporary->inputs)
+                    : static_cast<void *>(temporary->outputs);
+  } else if (count > 0) {
     records = mxCalloc(static_cast<size_t>(count),
                        input ? sizeof(ssInputPort) : sizeof(ssOutputPort));
     if (records == nullptr) {
@@ -81,20 +99,21 @@ int_T RegisterOutputPorts(void *arg, int_T count) {
 // A record for a sizes call from the command line; the host reclaims all of
 // it when the call ends.
 SimStruct *MakeTemporaryRecord(int nrhs, const mxArray *prhs[]) {
-  auto *S = static_cast<SimStruct *>(mxCalloc(1, sizeof(SimStruct)));
-  auto *info = static_cast<ssModelInfo *>(mxCalloc(1, sizeof(ssModelInfo)));
   const int count = nrhs > 4 ? nrhs - 4 : 0;
-  const size_t slots = count > 0 ? static_cast<size_t>(count) : 1;
+  const size_t slots = static_cast<size_t>(count);
+  const size_t bytes = sizeof(TemporaryRecord) +
+                       slots * (sizeof(const mxArray *) + sizeof(uint_T));
+  auto *block = static_cast<unsigned char *>(mxCalloc(1, bytes));
+  if (block == nullptr) return nullptr;
+  auto *head = reinterpret_cast<TemporaryRecord *>(block);
   auto *params =
-      static_cast<const mxArray **>(mxCalloc(slots, sizeof(const mxArray *)));
-  auto *attributes = static_cast<uint_T *>(mxCalloc(slots, sizeof(uint_T)));
-  if (S == nullptr || info == nullptr || params == nullptr ||
-      attributes == nullptr)
-    return nullptr;
+      reinterpret_cast<const mxArray **>(block + sizeof(TemporaryRecord));
+  auto *attributes = reinterpret_cast<uint_T *>(params + slots);
 
-  S->mdlInfo = info;
+  SimStruct *S = &head->record;
+  S->mdlInfo = &head->info;
   S->root = S;
-  info->simMode = 1;
+  head->info.simMode = 1;
   for (int i = 0; i < count; ++i) params[i] = prhs[4 + i];
   S->sfcnParams.count = count;
   S->sfcnParams.params = params;

@@ -165,15 +165,12 @@ TEST_F(EntryTest, RefusedMemoryEndsTheCommandLineSizesCall) {
     mexMakeArrayPersistent(const_cast<mxArray *>(arg));
   embedded::resetAllocationCount();
   ASSERT_EQ(Call(1, args).error, "");
-  // The temporary record's four blocks, its input port records, the result.
-  ASSERT_EQ(embedded::allocationCount(), 6u);
+  // The temporary record with its port records, the result.
+  ASSERT_EQ(embedded::allocationCount(), 2u);
   const std::string record =
       kIdentity + " could not obtain memory for its block record";
-  const std::string ports =
-      kIdentity + " could not obtain memory for its port records";
-  const std::string expected[] = {record, record, record,
-                                  record, ports,  "Out of memory"};
-  for (size_t number = 1; number <= 6; ++number) {
+  const std::string expected[] = {record, "Out of memory"};
+  for (size_t number = 1; number <= 2; ++number) {
     embedded::resetAllocationCount();
     embedded::failAllocation(number);
     CallResult r = Call(1, args);
