@@ -48,14 +48,16 @@ bool portRecordsRefused = false;
 
 // The temporary record for a command-line sizes call: one zero-filled host
 // block holds the record, its model information record, port records for
-// the usual port counts, then the parameter slots and their attribute words.
-// A command-line call thus costs the host one allocation beside its result.
-constexpr int_T kInlinePorts = 16;
+// the block's ports, then the parameter slots and their attribute words. A
+// command-line call thus costs the host one small allocation beside its
+// result; larger port counts get blocks of their own.
+constexpr int_T kInlineInputPorts = 12;
+constexpr int_T kInlineOutputPorts = 2;
 struct TemporaryRecord {
   SimStruct record;  // first: the record's address is the block's
   ssModelInfo info;
-  ssInputPort inputs[kInlinePorts];
-  ssOutputPort outputs[kInlinePorts];
+  ssInputPort inputs[kInlineInputPorts];
+  ssOutputPort outputs[kInlineOutputPorts];
 };
 static_assert(sizeof(TemporaryRecord) % alignof(const mxArray *) == 0,
               "parameter slots follow the head aligned");
@@ -65,7 +67,7 @@ int_T RegisterPorts(SimStruct *S, int_T count, bool input) {
   if (count < 0) return 0;
   auto *temporary = reinterpret_cast<TemporaryRecord *>(S);
   void *records = nullptr;
-  if (count > 0 && count <= kInlinePorts) {
+  if (count > 0 && count <= (input ? kInlineInputPorts : kInlineOutputPorts)) {
     records = input ? static_cast<void *>(temporary->inputs)
                     : static_cast<void *>(temporary->outputs);
   } else if (count > 0) {

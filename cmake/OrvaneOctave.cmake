@@ -39,3 +39,15 @@ set(ORVANE_OCTAVE_DIR ${CMAKE_BINARY_DIR}/octave)
 orvane_add_module(orvane_sfun_dexcal_protocol_octave
                   orvane_sfun_dexcal_protocol _octave ${ORVANE_OCTAVE_DIR})
 set_target_properties(orvane_sfun_dexcal_protocol_octave PROPERTIES SUFFIX ".mex")
+
+# The block record services are small functions the protocol block calls
+# dozens of times per sizes call; link-time optimisation inlines them, so
+# the module adds next to nothing to the host's own call cost.
+include(CheckIPOSupported)
+check_ipo_supported(RESULT _oct_ipo OUTPUT _oct_ipo_output LANGUAGES CXX)
+if(_oct_ipo)
+  foreach(_target orvane_record_octave orvane_support_octave
+                  orvane_protocol_block_octave orvane_sfun_dexcal_protocol_octave)
+    set_property(TARGET ${_target} PROPERTY INTERPROCEDURAL_OPTIMIZATION TRUE)
+  endforeach()
+endif()
