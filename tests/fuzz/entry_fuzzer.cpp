@@ -135,7 +135,7 @@ bool NamesRecord(const mxArray *state) {
 // version value could be read loses that value: only states the fuzzer
 // makes on purpose may carry an address.
 void Defuse(mxArray *array) {
-  const size_t width = fuzz::ElementBytes(mxGetClassID(array));
+  const size_t width = fuzz::ElementBytes(array);
   const size_t count = mxGetNumberOfElements(array);
   if (mxGetM(array) != 2 || count < 2 || width == 0) return;
   unsigned char *data = static_cast<unsigned char *>(mxGetData(array));

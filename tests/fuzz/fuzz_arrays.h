@@ -23,27 +23,11 @@ inline mxClassID ClassFor(unsigned kind) {
   return classes[kind % (sizeof classes / sizeof *classes)];
 }
 
-inline size_t ElementBytes(mxClassID id) {
-  switch (id) {
-    case mxDOUBLE_CLASS:
-    case mxINT64_CLASS:
-    case mxUINT64_CLASS:
-      return 8;
-    case mxSINGLE_CLASS:
-    case mxINT32_CLASS:
-    case mxUINT32_CLASS:
-      return 4;
-    case mxINT16_CLASS:
-    case mxUINT16_CLASS:
-    case mxCHAR_CLASS:
-      return 2;
-    case mxINT8_CLASS:
-    case mxUINT8_CLASS:
-    case mxLOGICAL_CLASS:
-      return 1;
-    default:
-      return 0;
-  }
+// Bytes of one element's data, 0 for arrays whose elements are arrays or
+// that hold no data.
+inline size_t ElementBytes(const mxArray *array) {
+  if (mxIsCell(array) || mxIsStruct(array)) return 0;
+  return mxGetElementSize(array);
 }
 
 inline bool IsNumericClass(mxClassID id) {
@@ -93,7 +77,7 @@ inline double FirstValue(const mxArray *array) {
 inline void SetElement(mxArray *array, size_t index, double value) {
   unsigned char *data = static_cast<unsigned char *>(mxGetData(array));
   const mxClassID id = mxGetClassID(array);
-  const size_t width = ElementBytes(id);
+  const size_t width = ElementBytes(array);
   if (data == nullptr || width == 0 || index >= mxGetNumberOfElements(array))
     return;
   auto put = [&](auto typed) {
@@ -184,8 +168,8 @@ inline mxArray *BuildArray(Input &in, int depth = 0) {
           mxSetField(array, static_cast<mwIndex>(i),
                      mxGetFieldNameByNumber(array, f),
                      BuildArray(in, depth + 1));
-  } else if (ElementBytes(id) != 0) {
-    const size_t bytes = count * ElementBytes(id);
+  } else if (ElementBytes(array) != 0) {
+    const size_t bytes = count * ElementBytes(array);
     for (void *part : {mxGetData(array), mxGetImagData(array)}) {
       if (part == nullptr) continue;
       auto *p = static_cast<unsigned char *>(part);
@@ -205,7 +189,7 @@ inline std::string Describe(const mxArray *array) {
     text += std::to_string(dims[i]) + " ";
   text += "]";
   const size_t count = mxGetNumberOfElements(array);
-  const size_t bytes = count * ElementBytes(mxGetClassID(array));
+  const size_t bytes = count * ElementBytes(array);
   for (const void *part : {mxGetData(array), mxGetImagData(array)}) {
     if (part == nullptr || bytes == 0) continue;
     text += " " + std::string(static_cast<const char *>(part), bytes);
