@@ -160,6 +160,7 @@ struct WalkEnd {
   DataReference *stoppedAt;  // the entry at which the visitor stopped
   DataReference *previous;   // the entry visited before it, or null
   bool damaged;              // Count entries visited and another follows
+  uint32_t index = 0;        // the position of stoppedAt
 };
 
 // Where the chain from First first repeats an entry, counted in entries:
@@ -242,7 +243,7 @@ WalkEnd walk(const DataReferenceRoot *root, Visitor &&visit) {
   DataReference *entry = root->First;
   uint32_t index = 0;
   while (entry != nullptr && index < length) {
-    if (visit(entry) == Visit::kStop) return {entry, previous, false};
+    if (visit(entry) == Visit::kStop) return {entry, previous, false, index};
     previous = entry;
     entry = entry->Next;
     ++index;
@@ -264,7 +265,7 @@ WalkEnd search(const DataReferenceRoot *root, Test &&matches) {
   uint32_t index = 0;
   uint64_t moveMarkAt = 1;  // after 1, 3, 7, 15, ... steps
   while (entry != nullptr && index < count) {
-    if (matches(entry)) return {entry, previous, false};
+    if (matches(entry)) return {entry, previous, false, index};
     previous = entry;
     entry = entry->Next;
     ++index;
@@ -282,9 +283,12 @@ void reportDamage(SimStruct *S) {
   DebugDataReferences(S);
 }
 
-// True when the bounded walk of root would visit entry.
-bool visits(const DataReferenceRoot *root, const DataReference *entry) {
-  return search(root, [entry](DataReference *e) {
+// True when a bounded walk of count entries from first would visit entry.
+bool visits(DataReference *first, uint32_t count, const DataReference *entry) {
+  DataReferenceRoot part{};
+  part.First = first;
+  part.Count = count;
+  return search(&part, [entry](DataReference *e) {
            return e == entry;
          }).stoppedAt != nullptr;
 }
@@ -437,8 +441,11 @@ int RemoveDataReference(SimStruct *S, const char *type, const char *name) {
   *link = entry->Next;
   --root->Count;
   // In a cycle the entry may still be reachable through another link; it
-  // cannot be released then without leaving the walk a freed entry.
-  if (root->Count > 0 && visits(root, entry)) {
+  // cannot be released then without leaving the walk a freed entry. The
+  // entries before it are distinct and unchanged but for the relinked one,
+  // so only the rest of the walk, from its successor, can lead back to it.
+  if (root->Count > end.index &&
+      visits(entry->Next, root->Count - end.index, entry)) {
     *link = entry;
     ++root->Count;
     reportDamage(S);
