@@ -79,6 +79,15 @@ int ParseStorageClass(const char *text) {
 DataRef *CreateDataRef(SimStruct *S, const char *name, const mxArray *array,
                        int storageClass, int32_t extra1, int32_t extra2) {
   if (IsInvalidIdentifier(S, name, 1)) return nullptr;
+  // A name the registry cannot hold is refused here with a message, so the
+  // creating block learns why.
+  if (strlen(name) >= DATA_REFERENCE_NAME_SIZE) {
+    SetRegistryMessage(S,
+                       "\nData reference name is too long: %s\nThe maximum "
+                       "length is %d characters",
+                       name, DATA_REFERENCE_NAME_SIZE - 1);
+    return nullptr;
+  }
   if (storageClass < STORAGE_CLASS_CONSTANT ||
       storageClass > STORAGE_CLASS_NONVOLATILE) {
     mexPrintf("\nBad storage class: %d\n", storageClass);

@@ -251,6 +251,13 @@ class Model {
                           const std::string &array, int storageClass,
                           int32_t extra1, int32_t extra2, uintptr_t newRecord) {
     if (IsInvalid(name, 1)) return 0;
+    if (std::strlen(name) > 79) {
+      Message(
+          "\nData reference name is too long: %s\nThe maximum length is %d "
+          "characters",
+          name, 79);
+      return 0;
+    }
     if (storageClass < 1 || storageClass > 3) {
       console +=
           fuzz::Formatted(4096, "\nBad storage class: %d\n", storageClass);

@@ -214,10 +214,12 @@ TEST_F(DataRefTest, RefusedNamesChangeNothing) {
             nullptr);
   EXPECT_EQ(DeleteDataRef(&blockA_, longest.c_str()), 1);
 
-  // A name the registry cannot hold is refused as the registry refuses it.
+  // A name the registry cannot hold is refused with a message.
   EXPECT_EQ(CreateDataRef(&blockA_, tooLong.c_str(), row({1}), 1, 0, 0),
             nullptr);
-  EXPECT_EQ(status(), "<none>");
+  EXPECT_EQ(status(), "\nData reference name is too long: " + tooLong +
+                          "\nThe maximum length is 79 characters");
+  clearStatus();
   EXPECT_EQ(ssGetUserData(&root_), nullptr);
   EXPECT_EQ(FindDataRef(&blockA_, tooLong.c_str()), nullptr);
   EXPECT_EQ(status(),
