@@ -20,81 +20,20 @@
 
 #include "support/block_support.h"
 #include "support/version_gate_internal.h"
+#include "tests/unit/support_fake_block.h"
 
 namespace {
 
-constexpr int kPorts = 4;
+using supporttest::DimsCall;
+using supporttest::FakeBlock;
+using supporttest::ServiceCall;
 
-struct DimsCall {
-  int output;
-  int port;
-  int width;
-  int numDims;
-  int dynamic;  // the shared dynamic record itself was handed over
-  std::vector<int> dims;
-};
-
-struct ServiceCall {
-  int code;
-  int intArg;
-  int nullPointer;
-  double realArg;
-  std::vector<int> ints;
-};
-
-// A block record with kPorts ports of each kind (widths and types -7 until
-// written) and host entries that record what they are given.
-struct TestRecord {
-  SimStruct S{};
-  ssInputPort inputs[kPorts];
-  ssOutputPort outputs[kPorts];
-  const mxArray *params[1] = {nullptr};
-  std::vector<DimsCall> dimsCalls;
-  std::vector<ServiceCall> serviceCalls;
-
+// A block record with FakeBlock::kPorts ports of each kind whose dimension
+// and generic service entries record what they are given.
+struct TestRecord : FakeBlock {
   TestRecord() {
-    S.sizes[SS_SIZES_NUM_INPUT_PORTS] = kPorts;
-    S.sizes[SS_SIZES_NUM_OUTPUT_PORTS] = kPorts;
-    for (ssInputPort &p : inputs) p = ssInputPort{-7, -7, 0, 0, 0, {0, 0}};
-    for (ssOutputPort &p : outputs)
-      p = ssOutputPort{-7, -7, 0, nullptr, 0, {0, 0}};
-    S.ports.inputs = inputs;
-    S.ports.outputs = outputs;
-    S.sfcnParams.count = 1;
-    S.sfcnParams.params = params;
-    S.host.setInputPortDimensionInfo = &inputDims;
-    S.host.setOutputPortDimensionInfo = &outputDims;
-    S.host.genericService = &generic;
-    S.hostContext = this;
-  }
-
-  static TestRecord &of(SimStruct *S) {
-    return *static_cast<TestRecord *>(S->hostContext);
-  }
-  static int_T dims(SimStruct *S, int output, int_T port, const DimsInfo_T *d) {
-    DimsCall call{output, port, d->width, d->numDims, d == &DYNAMIC_DIMENSION,
-                  {}};
-    for (int i = 0; d->dims != nullptr && i < d->numDims; ++i)
-      call.dims.push_back(d->dims[i]);
-    of(S).dimsCalls.push_back(call);
-    return 1;
-  }
-  static int_T inputDims(SimStruct *S, int_T port, const DimsInfo_T *d) {
-    return dims(S, 0, port, d);
-  }
-  static int_T outputDims(SimStruct *S, int_T port, const DimsInfo_T *d) {
-    return dims(S, 1, port, d);
-  }
-  static int_T generic(SimStruct *S, int_T code, int_T intArg, void *ptr) {
-    ServiceCall call{code, intArg, ptr == nullptr, 0.0, {}};
-    if (code == 53 && ptr != nullptr)
-      call.realArg = *static_cast<double *>(ptr);
-    if (code == 54 && ptr != nullptr) {
-      const int32_t *ints = static_cast<const int32_t *>(ptr);
-      call.ints.assign(ints, ints + intArg);
-    }
-    of(S).serviceCalls.push_back(call);
-    return 0;
+    offerDimensions();
+    offerGenericService();
   }
 };
 
@@ -124,7 +63,7 @@ mxArray *portReport(TestRecord &r) {
                           "outType", "dims",   "error"};
   mxArray *report = mxCreateStructMatrix(1, 1, 6, fields);
   std::vector<int> inWidth, inType, outWidth, outType;
-  for (int p = 0; p < kPorts; ++p) {
+  for (int p = 0; p < FakeBlock::kPorts; ++p) {
     inWidth.push_back(r.inputs[p].width);
     inType.push_back(r.inputs[p].dataType);
     outWidth.push_back(r.outputs[p].width);
@@ -138,12 +77,13 @@ mxArray *portReport(TestRecord &r) {
       mxCreateCellMatrix(1, static_cast<mwSize>(r.dimsCalls.size()));
   for (size_t i = 0; i < r.dimsCalls.size(); ++i) {
     const DimsCall &c = r.dimsCalls[i];
-    std::vector<int> row = {c.output, c.port, c.width, c.numDims, c.dynamic};
+    std::vector<int> row = {c.output, c.port, c.width, c.numDims,
+                            c.record == &DYNAMIC_DIMENSION};
     row.insert(row.end(), c.dims.begin(), c.dims.end());
     mxSetCell(dims, static_cast<mwIndex>(i), rowOfInts(row));
   }
   mxSetField(report, 0, "dims", dims);
-  const char *error = ssGetErrorStatus(&r.S);
+  const char *error = r.error();
   mxSetField(report, 0, "error", mxCreateString(error != nullptr ? error : ""));
   return report;
 }
@@ -152,17 +92,17 @@ mxArray *runPortOperation(const std::string &op, int port,
                           const mxArray *array) {
   TestRecord r;
   if (op == "inputdims")
-    SetInputPortDimsFromParam(&r.S, port, array);
+    SetInputPortDimsFromParam(r.S(), port, array);
   else if (op == "inputtype")
-    SetInputPortTypeFromParam(&r.S, port, array);
+    SetInputPortTypeFromParam(r.S(), port, array);
   else if (op == "input")
-    SetInputPortFromParam(&r.S, port, array);
+    SetInputPortFromParam(r.S(), port, array);
   else if (op == "outputdims")
-    SetOutputPortDimsFromParam(&r.S, port, array);
+    SetOutputPortDimsFromParam(r.S(), port, array);
   else if (op == "outputtype")
-    SetOutputPortTypeFromParam(&r.S, port, array);
+    SetOutputPortTypeFromParam(r.S(), port, array);
   else if (op == "output")
-    SetOutputPortFromParam(&r.S, port, array);
+    SetOutputPortFromParam(r.S(), port, array);
   else
     mexErrMsgTxt("support_gateway: unknown port operation");
   return portReport(r);
@@ -171,7 +111,7 @@ mxArray *runPortOperation(const std::string &op, int port,
 mxArray *runGate(int width, int32_t value) {
   TestRecord r;
   r.outputs[0].width = width;
-  ApplyVersionGatedSettings(&r.S, value);
+  ApplyVersionGatedSettings(r.S(), value);
   mxArray *calls =
       mxCreateCellMatrix(1, static_cast<mwSize>(r.serviceCalls.size()));
   for (size_t i = 0; i < r.serviceCalls.size(); ++i) {
@@ -200,9 +140,9 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
 
   if (command == "string") {
     need(nrhs, 2);
-    TestRecord r;
-    r.params[0] = prhs[1];
-    char *text = GetStringParam(&r.S, 0);
+    FakeBlock r;
+    r.setParams({prhs[1]});
+    char *text = GetStringParam(r.S(), 0);
     plhs[0] = bytes(text, text != nullptr ? strlen(text) : 0);
     mxFree(text);
   } else if (command == "datatype") {
