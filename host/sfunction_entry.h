@@ -1,0 +1,54 @@
+/*
+ * The host's entry template for a block module: a module names its
+ * S-function and its methods, and its mexFunction hands every call to
+ * RunSFunctionEntry. The template validates a sizes call, finds the block
+ * record in the state argument (or makes a temporary one for a call from the
+ * command line), registers the methods, runs mdlInitializeSizes and answers
+ * the 38 sizes; a method call runs the method its flag names.
+ *
+ *   static const SFunctionMethods methods = {
+ *       "my_block", mdlInitializeSizes, mdlInitializeSampleTimes,
+ *       NULL, NULL, mdlOutputs, mdlTerminate};
+ *   void mexFunction(int nlhs, mxArray *plhs[], int nrhs,
+ *                    const mxArray *prhs[]) {
+ *     RunSFunctionEntry(&methods, nlhs, plhs, nrhs, prhs);
+ *   }
+ */
+#ifndef ORVANE_HOST_SFUNCTION_ENTRY_H
+#define ORVANE_HOST_SFUNCTION_ENTRY_H
+
+#include "host/block_record.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct {
+  /* The S-function name; the host's name for the block, the module's file
+   * name without extension, must equal it. */
+  const char *name;
+  /* Required. */
+  void (*mdlInitializeSizes)(SimStruct *S);
+  void (*mdlInitializeSampleTimes)(SimStruct *S);
+  /* Optional (null): the port dimension methods, registered only together
+   * with a host that proposes dimensions for each port. */
+  void (*mdlSetInputPortDimensionInfo)(SimStruct *S, int_T port,
+                                       const DimsInfo_T *dims);
+  void (*mdlSetOutputPortDimensionInfo)(SimStruct *S, int_T port,
+                                        const DimsInfo_T *dims);
+  /* Optional (null): nothing happens at that call. */
+  void (*mdlOutputs)(SimStruct *S, int_T tid);
+  void (*mdlTerminate)(SimStruct *S);
+} SFunctionMethods;
+
+/* Runs one host call. Errors of the call itself (bad arguments, a name
+ * mismatch, no memory) end it through mexErrMsgTxt; a method's refusal is
+ * the error status it set. No C++ exception of the module escapes. */
+void RunSFunctionEntry(const SFunctionMethods *methods, int nlhs,
+                       mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
