@@ -27,22 +27,5 @@ function(orvane_add_module target output_name suffix output_dir)
     "$<LINK_LIBRARY:WHOLE_ARCHIVE,${MOD_BLOCK}>"
     "$<LINK_LIBRARY:WHOLE_ARCHIVE,orvane_support${suffix}>"
     orvane_record${suffix})
-  set_target_properties(${target} PROPERTIES
-    OUTPUT_NAME ${output_name}
-    PREFIX ""
-    LIBRARY_OUTPUT_DIRECTORY ${output_dir}
-    RUNTIME_OUTPUT_DIRECTORY ${output_dir})
-  if(WIN32)
-    # MATLAB's name for a MEX file of 32-bit or 64-bit Windows; the only
-    # export is the dllexport entry.
-    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-      set_target_properties(${target} PROPERTIES SUFFIX ".mexw32")
-    else()
-      set_target_properties(${target} PROPERTIES SUFFIX ".mexw64")
-    endif()
-  else()
-    target_link_options(${target} PRIVATE
-      -Wl,--version-script=${PROJECT_SOURCE_DIR}/host/mex_exports.map
-      -Wl,-Bsymbolic -Wl,--no-undefined)
-  endif()
+  orvane_module_properties(${target} ${output_name} ${output_dir})
 endfunction()

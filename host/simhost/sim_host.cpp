@@ -154,6 +154,19 @@ void Block::attachOutputSignal(int port, std::size_t bytes) {
   outputs_.at(port).signal = signal.data();
 }
 
+// As the host does once a block's ports are settled: a buffer for each
+// output port of known width and element size that has none yet, holding
+// what the memory held before.
+void Block::attachOutputSignals() {
+  for (int port = 0; port < numOutputPorts(); ++port) {
+    const ssOutputPort &record = outputs_[port];
+    if (record.signal != nullptr || record.width <= 0) continue;
+    const int_T size = model_->typeSize(record.dataType);
+    if (size > 0)
+      attachOutputSignal(port, static_cast<std::size_t>(record.width) * size);
+  }
+}
+
 std::vector<unsigned char> &Block::outputSignal(int port) {
   return signals_.at(port);
 }
@@ -188,6 +201,12 @@ Block &Model::addBlock(const std::string &blockName, MexFunction entry,
 Block &Model::addBlock(const std::string &blockName, Module &module,
                        const std::vector<const mxArray *> &params) {
   return addBlock(blockName, module.entry(), params, stem(module.path()));
+}
+
+int Model::typeSize(DTypeId id) const {
+  if (id >= 0 && id <= SS_BOOLEAN) return kBuiltinSizes[id];
+  auto type = dataTypes.find(id);
+  return type != dataTypes.end() ? type->second.size : -1;
 }
 
 bool Model::hostCall(Block &block, const std::function<void()> &call) {
@@ -271,6 +290,7 @@ bool Model::compile() {
       if (!portDimensionsCall(*block, port, dims)) return false;
     }
     if (!methodCall(*block, 101)) return false;
+    block->attachOutputSignals();
   }
   return true;
 }
@@ -329,10 +349,7 @@ void Model::installHostEntries(SimStruct *record) {
       return 1;
     };
     host.getDataTypeSize = [](SimStruct *S, DTypeId id) -> int_T {
-      if (id >= 0 && id <= SS_BOOLEAN) return kBuiltinSizes[id];
-      Model &model = blockOf(S).model();
-      auto type = model.dataTypes.find(id);
-      return type != model.dataTypes.end() ? type->second.size : -1;
+      return blockOf(S).model().typeSize(id);
     };
     host.getDataTypeZero = [](SimStruct *S, DTypeId id) -> const void * {
       if (id >= 0 && id <= SS_BOOLEAN) return kBuiltinZero;

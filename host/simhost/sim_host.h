@@ -77,6 +77,9 @@ class Block {
   // Attaches a signal buffer of the given bytes to an output port.
   void attachOutputSignal(int port, std::size_t bytes);
   std::vector<unsigned char> &outputSignal(int port);
+  // Attaches a buffer to each output port of known width and element size
+  // that has none; compile() does so after a block's sample times.
+  void attachOutputSignals();
 
   // The 38 numbers of the last sizes call.
   const std::vector<double> &sizesResult() const { return sizesResult_; }
@@ -165,6 +168,8 @@ class Model {
     std::vector<unsigned char> zero;
   };
   std::map<int, RegisteredType> dataTypes;  // by identifier
+  // Bytes of an element of a built-in or registered type; -1 when unknown.
+  int typeSize(DTypeId id) const;
   // Answers a registration of this name with this identifier, or with -10
   // for the names listed; sizes and zero values are refused for the ids
   // listed.

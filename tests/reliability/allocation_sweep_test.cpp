@@ -190,10 +190,10 @@ RoadRun road(std::size_t failAt) {
                  {textParam(sweep::kName), textParam(sweep::kResource),
                   textParam(sweep::kBehavior), textParam(sweep::kVarDec),
                   doubles(2, 3), int16s(4)},
-                 "sweep_define");
+                 sweep::kDefiningName);
   model.addBlock("Refer", sweep::ReferringEntry,
                  {textParam(sweep::kName), textParam(sweep::kBehavior)},
-                 "sweep_refer");
+                 sweep::kReferringName);
   embedded::endCall();  // the blocks hold their own copies
   std::set<SimStruct *> blocks;
   for (auto &block : model.blocks()) blocks.insert(block->record());

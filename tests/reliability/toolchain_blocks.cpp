@@ -3,12 +3,12 @@
 #include <map>
 
 #include "host/embedded/embedded_host.h"
+#include "host/sfunction_entry.h"
 #include "registry/data_ref.h"
 #include "registry/io_definition.h"
 #include "registry/vardec.h"
 #include "support/custom_types.h"
 #include "support/param_readers.h"
-#include "tests/definitions_road/road_module.h"
 
 namespace sweep {
 
@@ -16,6 +16,25 @@ std::vector<Event> events;
 std::size_t failingAllocation = 0;
 
 namespace {
+
+// Declares an interface without ports and checks the parameter count; false
+// when the count is wrong (the error status is then set).
+bool DeclareInterface(SimStruct *S, int paramCount) {
+  ssSetNumSFcnParams(S, paramCount);
+  if (ssGetSFcnParamsCount(S) != paramCount) {
+    ssSetErrorStatus(S, "Incorrect parameter count\n");
+    return false;
+  }
+  ssSetNumInputPorts(S, 0);
+  ssSetNumOutputPorts(S, 0);
+  ssSetNumSampleTimes(S, 1);
+  return true;
+}
+
+void InheritedSampleTime(SimStruct *S) {
+  ssSetSampleTime(S, 0, INHERITED_SAMPLE_TIME);
+  ssSetOffsetTime(S, 0, 0.0);
+}
 
 enum {
   kNameParam,
@@ -60,7 +79,7 @@ bool ReadText(SimStruct *S, const char *block, int index, const char *op,
 }
 
 void DefiningSizes(SimStruct *S) {
-  if (!road::DeclareInterface(S, kDefiningParams)) return;
+  if (!DeclareInterface(S, kDefiningParams)) return;
   const char *b = "define";
   std::string name, resource, behavior, varDec;
   if (!ReadText(S, b, kNameParam, "GetStringParam name", &name) ||
@@ -121,7 +140,7 @@ void DefiningTerminate(SimStruct *S) {
 }
 
 void ReferringSizes(SimStruct *S) {
-  if (!road::DeclareInterface(S, kReferringParams)) return;
+  if (!DeclareInterface(S, kReferringParams)) return;
   const char *b = "refer";
   std::string name, behavior;
   if (!ReadText(S, b, kReferredParam, "GetStringParam name", &name) ||
@@ -147,12 +166,18 @@ void ReferringTerminate(SimStruct *) {}
 }  // namespace
 
 void DefiningEntry(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
-  road::Dispatch({DefiningSizes, DefiningTerminate}, nlhs, plhs, nrhs, prhs);
+  static const SFunctionMethods methods = {
+      kDefiningName, DefiningSizes, InheritedSampleTime, nullptr,
+      nullptr,       nullptr,       DefiningTerminate};
+  RunSFunctionEntry(&methods, nlhs, plhs, nrhs, prhs);
 }
 
 void ReferringEntry(int nlhs, mxArray *plhs[], int nrhs,
                     const mxArray *prhs[]) {
-  road::Dispatch({ReferringSizes, ReferringTerminate}, nlhs, plhs, nrhs, prhs);
+  static const SFunctionMethods methods = {
+      kReferringName, ReferringSizes, InheritedSampleTime, nullptr,
+      nullptr,        nullptr,        ReferringTerminate};
+  RunSFunctionEntry(&methods, nlhs, plhs, nrhs, prhs);
 }
 
 }  // namespace sweep

@@ -47,6 +47,10 @@ struct Event {
 extern std::vector<Event> events;
 extern std::size_t failingAllocation;
 
+// The blocks' S-function names, which the host passes with their records.
+constexpr const char *kDefiningName = "sweep_defining";
+constexpr const char *kReferringName = "sweep_referring";
+
 void DefiningEntry(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 void ReferringEntry(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 

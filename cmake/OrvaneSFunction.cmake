@@ -1,0 +1,50 @@
+# Block modules: how a loadable module is named, where it lands and what it
+# exports. Used by this project and, installed with the package, by
+# toolchain block projects.
+
+# File name and suffix of a module as the host loads it, and nothing
+# exported but mexFunction.
+function(orvane_module_properties target output_name output_dir)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${output_name}
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${output_dir}
+    RUNTIME_OUTPUT_DIRECTORY ${output_dir})
+  if(WIN32)
+    # The host's name for a module of 32-bit or 64-bit Windows; the only
+    # export is the dllexport entry.
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      set_target_properties(${target} PROPERTIES SUFFIX ".mexw32")
+    else()
+      set_target_properties(${target} PROPERTIES SUFFIX ".mexw64")
+    endif()
+  else()
+    target_link_options(${target} PRIVATE
+      -Wl,--version-script=${ORVANE_MEX_EXPORTS_MAP}
+      -Wl,-Bsymbolic -Wl,--no-undefined)
+  endif()
+  if(CMAKE_C_COMPILER_ID MATCHES "GNU|Clang")
+    # The host ends a call by unwinding through the module's frames, C
+    # frames included.
+    target_compile_options(${target} PRIVATE
+      $<$<COMPILE_LANGUAGE:C>:-fexceptions>)
+  endif()
+endfunction()
+
+# orvane_add_sfunction(<name> SOURCES <source>... [OUTPUT_DIRECTORY <dir>])
+#
+# A toolchain block module: its file name is the S-function name <name>
+# (plus the platform's module suffix), its sources call the support
+# operations, and its entry runs through RunSFunctionEntry.
+function(orvane_add_sfunction name)
+  cmake_parse_arguments(SF "" "OUTPUT_DIRECTORY" "SOURCES" ${ARGN})
+  if(NOT SF_SOURCES)
+    message(FATAL_ERROR "orvane_add_sfunction(${name}): no SOURCES")
+  endif()
+  if(NOT SF_OUTPUT_DIRECTORY)
+    set(SF_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  add_library(${name} MODULE ${SF_SOURCES})
+  target_link_libraries(${name} PRIVATE Orvane::support)
+  orvane_module_properties(${name} ${name} ${SF_OUTPUT_DIRECTORY})
+endfunction()

@@ -1,0 +1,102 @@
+// An I/O definition block: it names a resource (a CAN frame, an ADC
+// channel, ...) and the behavior its signal has there. While the model
+// compiles it creates the I/O definition; at terminate it deletes it again.
+//
+// Dialog parameters, in this order:
+//   0 name       text: the definition's name (an identifier)
+//   1 resource   text: the resource it occupies, or RES_NONE
+//   2 behavior   text: how the signal is used, e.g. Input
+//   3 shareable  flag: I/O reference blocks may refer to it
+//   4 vardec     flag: the name is also claimed as a VarDec name
+//   5 signal     array: its shape and class make the input port's
+//
+// Text parameters arrive as the dialog hands them over: character arrays
+// of two rows whose first row is the text, e.g. ['ADC1';'    '].
+#include "host/sfunction_entry.h"
+#include "support/block_support.h"
+
+#define S_FUNCTION_NAME_TEXT "orvane_example_io_definition"
+
+namespace {
+
+enum { kName, kResource, kBehavior, kShareable, kUsesVarDec, kSignal, kCount };
+
+// A flag parameter: a real scalar, numeric or logical. False with the error
+// status set otherwise.
+bool ReadFlag(SimStruct *S, int_T index, int *flag) {
+  const mxArray *param = ssGetSFcnParam(S, index);
+  if (param == nullptr || mxGetNumberOfElements(param) != 1 ||
+      mxIsComplex(param) || !(mxIsNumeric(param) || mxIsLogical(param))) {
+    ssSetErrorStatus(S, index == kShareable
+                            ? "The shareable parameter must be 0 or 1"
+                            : "The VarDec parameter must be 0 or 1");
+    return false;
+  }
+  *flag = mxGetScalar(param) != 0.0;
+  return true;
+}
+
+void CreateDefinition(SimStruct *S) {
+  int shareable = 0;
+  int usesVarDec = 0;
+  if (!ReadFlag(S, kShareable, &shareable) ||
+      !ReadFlag(S, kUsesVarDec, &usesVarDec))
+    return;
+  char *name = GetStringParam(S, kName);
+  char *resource = GetStringParam(S, kResource);
+  char *behavior = GetStringParam(S, kBehavior);
+  // A refusal has set the error status, which ends the compilation. The
+  // block's own record remembers what it created, so that terminate
+  // deletes only its own definition.
+  if (name != nullptr && resource != nullptr && behavior != nullptr)
+    ssSetUserData(
+        S, CreateIODef(S, name, resource, behavior, shareable, usesVarDec));
+  mxFree(name);
+  mxFree(resource);
+  mxFree(behavior);
+}
+
+void mdlInitializeSizes(SimStruct *S) {
+  ssSetNumSFcnParams(S, kCount);
+  if (ssGetSFcnParamsCount(S) != kCount) {
+    ssSetErrorStatus(S, "Incorrect parameter count");
+    return;
+  }
+  for (int_T i = 0; i < kCount; ++i) ssSetSFcnParamTunable(S, i, 0);
+
+  if (!ssSetNumInputPorts(S, 1)) return;
+  SetInputPortFromParam(S, 0, ssGetSFcnParam(S, kSignal));
+  ssSetInputPortDirectFeedThrough(S, 0, 1);
+  if (!ssSetNumOutputPorts(S, 0)) return;
+  ssSetNumSampleTimes(S, 1);
+
+  // A sizes call from the command line has no model, so no registry.
+  if (ssGetRootSS(S) != S && ssGetUserData(S) == nullptr) CreateDefinition(S);
+}
+
+void mdlInitializeSampleTimes(SimStruct *S) {
+  ssSetSampleTime(S, 0, INHERITED_SAMPLE_TIME);
+  ssSetOffsetTime(S, 0, 0.0);
+}
+
+void mdlTerminate(SimStruct *S) {
+  if (ssGetUserData(S) == nullptr) return;
+  char *name = GetStringParam(S, kName);
+  if (name != nullptr) DeleteIODef(S, name);
+  mxFree(name);
+  ssSetUserData(S, nullptr);
+}
+
+const SFunctionMethods kMethods = {S_FUNCTION_NAME_TEXT,
+                                   mdlInitializeSizes,
+                                   mdlInitializeSampleTimes,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   mdlTerminate};
+
+}  // namespace
+
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  RunSFunctionEntry(&kMethods, nlhs, plhs, nrhs, prhs);
+}

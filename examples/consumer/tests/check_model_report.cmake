@@ -1,0 +1,17 @@
+# Runs the model runner on one model and compares its report (standard
+# output) and exit status with the expected file, whose first line is
+# "exit <status>".
+set(_args --modules ${MODULES})
+if(FORMAT STREQUAL "json")
+  list(APPEND _args --json)
+endif()
+execute_process(COMMAND ${RUNNER} ${_args} ${MODEL}
+                OUTPUT_VARIABLE _out ERROR_VARIABLE _err
+                RESULT_VARIABLE _status)
+set(_actual "exit ${_status}\n${_out}")
+file(READ ${EXPECTED} _expected)
+if(NOT _actual STREQUAL _expected)
+  file(WRITE ${ACTUAL} "${_actual}")
+  message(FATAL_ERROR "report differs from ${EXPECTED}\n"
+                      "(written to ${ACTUAL})\n${_actual}${_err}")
+endif()

@@ -1,0 +1,39 @@
+// The text form of a model for the model runner:
+//
+//   # comment
+//   model <name>
+//   block <name> <module> <parameter> <parameter> ...
+//
+// One "model" line, then one "block" line per block, in the order the host
+// compiles them. The module is a name looked up in the module directories
+// or, when it holds a '/', a path relative to the model file. Parameters are
+// MATLAB literals; a line ending in "..." continues on the next one.
+#ifndef ORVANE_HOST_SIMHOST_MODEL_FILE_H
+#define ORVANE_HOST_SIMHOST_MODEL_FILE_H
+
+#include <string>
+#include <vector>
+
+namespace simhost {
+
+struct BlockLine {
+  int line = 0;
+  std::string name;
+  std::string module;
+  // The parameters' text and the column where it starts on its line.
+  std::string params;
+  int paramsColumn = 0;
+};
+
+struct ModelFile {
+  std::string name;
+  std::vector<BlockLine> blocks;
+};
+
+// False with "line N: <what>" in *error when the text is not a model.
+bool ReadModelFile(const std::string &text, ModelFile *model,
+                   std::string *error);
+
+}  // namespace simhost
+
+#endif

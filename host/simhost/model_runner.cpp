@@ -1,0 +1,317 @@
+#include "host/simhost/model_runner.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+#include "host/embedded/embedded_host.h"
+#include "host/simhost/matlab_literal.h"
+#include "host/simhost/sim_host.h"
+#include "registry/data_ref.h"
+#include "registry/data_reference_registry.h"
+#include "registry/io_definition.h"
+
+namespace simhost {
+
+namespace {
+
+#if defined(_WIN32)
+#if defined(_WIN64)
+constexpr const char *kModuleSuffix = ".mexw64";
+#else
+constexpr const char *kModuleSuffix = ".mexw32";
+#endif
+#else
+constexpr const char *kModuleSuffix = ".so";
+#endif
+
+bool IsFile(const std::string &path) {
+  return std::ifstream(path, std::ios::binary).good();
+}
+
+bool HasSuffix(const std::string &text, const std::string &suffix) {
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool IsAbsolute(const std::string &path) {
+  return !path.empty() && (path[0] == '/' || path[0] == '\\' ||
+                           (path.size() > 1 && path[1] == ':'));
+}
+
+// A field of a registry record: at most size bytes, up to the first NUL.
+std::string Bounded(const char *field, std::size_t size) {
+  return std::string(field, strnlen(field, size));
+}
+
+std::string TypeName(Model &model, int id) {
+  static const char *const kNames[] = {"double", "single", "int8",
+                                       "uint8",  "int16",  "uint16",
+                                       "int32",  "uint32", "boolean"};
+  if (id >= 0 && id <= 8) return kNames[id];
+  if (id == DYNAMICALLY_TYPED) return "dynamic";
+  auto type = model.dataTypes.find(id);
+  if (type != model.dataTypes.end()) return type->second.name;
+  return "invalid";
+}
+
+template <typename Port>
+PortReport DescribePort(Model &model, int index, const Port &port) {
+  PortReport r;
+  r.port = index;
+  r.width = port.width;
+  for (int i = 0; i < port.numDims && i < 2; ++i)
+    r.dims.push_back(port.dims[i]);
+  r.dataType = port.dataType;
+  r.dataTypeName = TypeName(model, port.dataType);
+  return r;
+}
+
+// settled: the host's compilation passed the block, so its sample times
+// are set.
+BlockReport DescribeBlock(Model &model, Block &block, const BlockLine &line,
+                          bool settled) {
+  BlockReport r;
+  SimStruct *S = block.record();
+  r.path = block.path();
+  r.module = line.module;
+  r.sfunction = S->modelName;
+  r.compiled = !block.sizesResult().empty();
+  r.parameters = S->sfcnParams.count;
+  if (!r.compiled) return r;
+  for (int port = 0; port < block.numInputPorts(); ++port) {
+    PortReport p = DescribePort(model, port, block.input(port));
+    p.directFeedthrough = block.input(port).directFeedThrough != 0;
+    r.inputs.push_back(p);
+  }
+  for (int port = 0; port < block.numOutputPorts(); ++port)
+    r.outputs.push_back(DescribePort(model, port, block.output(port)));
+  for (int i = 0; settled && i < S->sampleTimes.count; ++i)
+    r.sampleTimes.emplace_back(S->sampleTimes.sampleTimes[i],
+                               S->sampleTimes.offsetTimes[i]);
+  return r;
+}
+
+std::string OwnerPath(Model &model, const void *record) {
+  for (auto &block : model.blocks())
+    if (block->record() == record) return block->path();
+  return record == model.root() ? model.name() : "(not a block of the model)";
+}
+
+const char *StorageClassName(int storageClass) {
+  switch (storageClass) {
+    case STORAGE_CLASS_CONSTANT:
+      return "constant";
+    case STORAGE_CLASS_VOLATILE:
+      return "volatile";
+    case STORAGE_CLASS_NONVOLATILE:
+      return "nonvolatile";
+    default:
+      return "invalid";
+  }
+}
+
+// What the root record's UserData holds. The walk stops at Count entries
+// and at the first entry seen twice, so a damaged list cannot hold it.
+RegistryReport DescribeRegistry(Model &model) {
+  RegistryReport r;
+  const auto *root =
+      static_cast<const DataReferenceRoot *>(ssGetUserData(model.root()));
+  if (root == nullptr) return r;
+  r.present = true;
+  if (root->MagicNumber != DATA_REFERENCE_MAGIC_NUMBER) {
+    r.foreign = true;
+    return r;
+  }
+  std::set<const DataReference *> seen;
+  const DataReference *entry = root->First;
+  for (uint32_t i = 0; i < root->Count; ++i, entry = entry->Next) {
+    if (entry == nullptr || !seen.insert(entry).second) {
+      r.damaged = true;
+      break;
+    }
+    EntryReport e;
+    e.type = Bounded(entry->Type, sizeof entry->Type);
+    e.name = Bounded(entry->Name, sizeof entry->Name);
+    if (entry->Data == nullptr) {
+      e.fields.emplace_back("data", "none");
+    } else if (e.type == IO_DEF_TYPE) {
+      const auto *d = static_cast<const IODefinition *>(entry->Data);
+      e.fields.emplace_back("owner", OwnerPath(model, d->Owner));
+      e.fields.emplace_back("resource", Bounded(d->Resource, IO_DEF_TEXT_SIZE));
+      e.fields.emplace_back("behavior", Bounded(d->Behavior, IO_DEF_TEXT_SIZE));
+      e.fields.emplace_back("shareable", d->Shareable ? "yes" : "no");
+      e.fields.emplace_back("vardec", d->UsesVarDec ? "yes" : "no");
+    } else if (e.type == DATA_REF_TYPE) {
+      const auto *d = static_cast<const DataRef *>(entry->Data);
+      e.fields.emplace_back("owner", OwnerPath(model, d->Owner));
+      e.fields.emplace_back("storage", StorageClassName(d->StorageClass));
+      std::string data = "none";
+      if (d->Array != nullptr)
+        data = std::string(mxGetClassName(d->Array)) + " " +
+               std::to_string(mxGetM(d->Array)) + "x" +
+               std::to_string(mxGetN(d->Array));
+      e.fields.emplace_back("data", data);
+    } else if (e.type == "vardec" || e.type == IO_RESOURCE_TYPE) {
+      e.fields.emplace_back("owner", OwnerPath(model, entry->Data));
+    }
+    r.entries.push_back(std::move(e));
+  }
+  if (!r.damaged && entry != nullptr && root->Count == 0) r.damaged = true;
+  return r;
+}
+
+class Run {
+ public:
+  Run(const ModelFile &file, RunReport *report)
+      : file_(file), report_(*report), model_(file.name) {}
+
+  bool load(const RunOptions &options, std::string *error) {
+    for (const BlockLine &line : file_.blocks) {
+      const std::string path = ResolveModule(line.module, options);
+      if (path.empty()) {
+        *error = "line " + std::to_string(line.line) + ": no module " +
+                 line.module + kModuleSuffix + " in the module directories";
+        return false;
+      }
+      Module *module = nullptr;
+      try {
+        module = &model_.loadModule(path);
+      } catch (const std::runtime_error &e) {
+        *error = "line " + std::to_string(line.line) + ": " + e.what();
+        return false;
+      }
+      std::vector<mxArray *> params;
+      std::string parseError;
+      const std::string ended = embedded::runCall(
+          [&] {
+            if (!ParseMatlabValues(line.params, &params, &parseError)) return;
+            model_.addBlock(
+                line.name, *module,
+                std::vector<const mxArray *>(params.begin(), params.end()));
+          },
+          true);
+      embedded::endCall();
+      if (!ended.empty()) parseError = ended;
+      if (!parseError.empty()) {
+        *error = "line " + std::to_string(line.line) + ": " +
+                 ColumnOnLine(parseError, line.paramsColumn);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void run(int steps) {
+    report_.model = model_.name();
+    report_.steps = steps;
+    report_.compiled = model_.compile();
+    if (!report_.compiled) addError("compile");
+    takeConsole("compile");
+    report_.afterCompile = DescribeRegistry(model_);
+    bool settled = true;
+    for (std::size_t i = 0; i < file_.blocks.size(); ++i) {
+      Block &block = *model_.blocks()[i];
+      if (!report_.compiled && report_.errors.front().block == block.path())
+        settled = false;
+      report_.blocks.push_back(
+          DescribeBlock(model_, block, file_.blocks[i], settled));
+    }
+
+    bool ok = report_.compiled;
+    for (int step = 0; ok && step < steps; ++step) {
+      for (auto &block : model_.blocks())
+        if (ok && !model_.methodCall(*block, 104)) {
+          addError("simulate");
+          ok = false;
+        }
+      if (ok) ++report_.stepsRun;
+    }
+    takeConsole("simulate");
+
+    // Every block whose sizes call ran is terminated, also after an error,
+    // so that what the blocks created is released.
+    report_.terminated = true;
+    for (auto &block : model_.blocks()) {
+      if (block->sizesResult().empty()) continue;
+      if (!model_.methodCall(*block, 107)) {
+        addError("terminate");
+        report_.terminated = false;
+      }
+    }
+    takeConsole("terminate");
+    report_.afterTerminate = DescribeRegistry(model_);
+  }
+
+ private:
+  // A column from the parameter parser, counted on the block's line.
+  static std::string ColumnOnLine(const std::string &error, int offset) {
+    int column = 0;
+    if (std::sscanf(error.c_str(), "column %d:", &column) != 1) return error;
+    const std::size_t rest = error.find(':');
+    return "column " + std::to_string(column + offset - 1) + error.substr(rest);
+  }
+
+  void addError(const std::string &phase) {
+    ErrorReport e{phase, "", model_.error()};
+    for (auto &block : model_.blocks()) {
+      const std::string prefix = block->path() + ": ";
+      if (e.message.compare(0, prefix.size(), prefix) == 0) {
+        e.block = block->path();
+        e.message = e.message.substr(prefix.size());
+        break;
+      }
+    }
+    report_.errors.push_back(e);
+    model_.clearError();
+  }
+
+  void takeConsole(const std::string &phase) {
+    const std::string text = embedded::takeConsole();
+    if (!text.empty()) report_.console.push_back({phase, text});
+  }
+
+  const ModelFile &file_;
+  RunReport &report_;
+  Model model_;
+};
+
+}  // namespace
+
+std::string ResolveModule(const std::string &module,
+                          const RunOptions &options) {
+  std::vector<std::string> candidates;
+  const bool isPath = module.find_first_of("/\\") != std::string::npos;
+  const std::string file =
+      HasSuffix(module, kModuleSuffix) ? module : module + kModuleSuffix;
+  if (isPath) {
+    const std::string base = IsAbsolute(module) ? "" : options.modelDir + "/";
+    candidates = {base + module, base + file};
+  } else {
+    for (const std::string &dir : options.moduleDirs)
+      candidates.push_back(dir + "/" + file);
+  }
+  for (const std::string &candidate : candidates)
+    if (IsFile(candidate)) return candidate;
+  return std::string();
+}
+
+bool RunModel(const ModelFile &file, const RunOptions &options,
+              RunReport *report, std::string *error) {
+  *report = RunReport();
+  embedded::clearConsole();
+  try {
+    Run run(file, report);
+    if (!run.load(options, error)) return false;
+    run.run(options.steps);
+  } catch (const std::runtime_error &e) {
+    *error = e.what();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace simhost

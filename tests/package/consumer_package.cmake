@@ -1,0 +1,34 @@
+# Installs the build into a fresh prefix, then configures, builds and tests
+# the example block project against it; then runs the installed model
+# runner on an installed example model with no module directory given.
+file(REMOVE_RECURSE ${WORK_DIR})
+set(_prefix ${WORK_DIR}/prefix)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE _status
+                  OUTPUT_VARIABLE _out ERROR_VARIABLE _out)
+  if(NOT _status EQUAL 0)
+    message(FATAL_ERROR "failed (${_status}): ${ARGN}\n${_out}")
+  endif()
+  set(_out "${_out}" PARENT_SCOPE)
+endfunction()
+
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${_prefix})
+run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer
+    -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${_prefix}
+    -DCMAKE_INSTALL_PREFIX=${_prefix} ${FORWARD})
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/consumer -j 4)
+run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/consumer
+    ${CMAKE_CTEST_COMMAND} --output-on-failure -j 4)
+message(STATUS "${_out}")
+
+# The consumer's modules install beside the package's; the installed runner
+# finds them there.
+run(${CMAKE_COMMAND} --install ${WORK_DIR}/consumer)
+execute_process(
+  COMMAND ${_prefix}/bin/orvane_run_model
+          ${_prefix}/share/orvane/models/definition_road.model
+  RESULT_VARIABLE _status OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
+if(NOT _status EQUAL 0 OR NOT _out MATCHES "\nterminated\n")
+  message(FATAL_ERROR "installed runner (${_status}):\n${_out}${_err}")
+endif()

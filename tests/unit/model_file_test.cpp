@@ -1,0 +1,100 @@
+// The model runner's model files and its JSON report.
+#include "host/simhost/model_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/simhost/model_runner.h"
+
+namespace {
+
+TEST(ModelFile, ReadsModelAndBlocks) {
+  simhost::ModelFile model;
+  std::string error;
+  ASSERT_TRUE(
+      simhost::ReadModelFile("# a comment\r\n"
+                             "model road\n"
+                             "\n"
+                             "  % another comment\n"
+                             "block Sensor  io_def ['a';' '] 1 ...\n"
+                             "      [1 2]\n"
+                             "block Sub/Reader ./mods/io_ref\n",
+                             &model, &error))
+      << error;
+  EXPECT_EQ(model.name, "road");
+  ASSERT_EQ(model.blocks.size(), 2u);
+  EXPECT_EQ(model.blocks[0].line, 5);
+  EXPECT_EQ(model.blocks[0].name, "Sensor");
+  EXPECT_EQ(model.blocks[0].module, "io_def");
+  EXPECT_EQ(model.blocks[0].params, " ['a';' '] 1        [1 2]");
+  EXPECT_EQ(model.blocks[0].paramsColumn, 21);
+  EXPECT_EQ(model.blocks[1].line, 7);
+  EXPECT_EQ(model.blocks[1].name, "Sub/Reader");
+  EXPECT_EQ(model.blocks[1].params, "");
+}
+
+TEST(ModelFile, RefusesWhatIsNoModel) {
+  const struct {
+    const char *text;
+    const char *error;
+  } cases[] = {
+      {"", "line 0: no model line"},
+      {"model m\n", "line 1: the model has no blocks"},
+      {"block b mod\n", "line 1: a block before the model line"},
+      {"model m\nmodel n\n", "line 2: a second model line"},
+      {"model\n", "line 1: the model needs a name without '/'"},
+      {"model a/b\n", "line 1: the model needs a name without '/'"},
+      {"model m extra\n", "line 1: text after the model name"},
+      {"model m\nblock\n", "line 2: the block needs a name"},
+      {"model m\nblock b\n", "line 2: block b needs a module"},
+      {"model m\nblock \"q\" mod\n", "line 2: the block needs a name"},
+      {"model m\nblock b mod\nblock b mod\n",
+       "line 3: block b is already in the model"},
+      {"model m\nsignal x\n", "line 2: unknown line 'signal'"},
+  };
+  for (const auto &c : cases) {
+    simhost::ModelFile model;
+    std::string error;
+    EXPECT_FALSE(simhost::ReadModelFile(c.text, &model, &error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+}
+
+TEST(ModelRunner, RefusesWhatCannotRun) {
+  const struct {
+    const char *text;
+    const char *error;
+  } cases[] = {
+      {"model m\nblock p no_such_module 1\n",
+       "line 2: no module no_such_module.so in the module directories"},
+      {"model m\nblock p orvane_sfun_dexcal_protocol 1 [1 2\n",
+       "line 2: column 39: '[' is never closed"},
+      {"model m\nblock p ../modules/orvane_sfun_dexcal_protocol 'x\n",
+       "line 2: column 48: unterminated text"},
+  };
+  simhost::RunOptions options;
+  options.moduleDirs = {ORVANE_MODULE_DIR};
+  options.modelDir = ORVANE_MODULE_DIR;
+  for (const auto &c : cases) {
+    simhost::ModelFile model;
+    simhost::RunReport report;
+    std::string error;
+    ASSERT_TRUE(simhost::ReadModelFile(c.text, &model, &error)) << error;
+    EXPECT_FALSE(simhost::RunModel(model, options, &report, &error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(ModelReport, JsonEscapesEveryText) {
+  simhost::RunReport report;
+  report.model = "m";
+  report.errors.push_back({"compile", "m/b", "\nsaid \"no\"\\\t\x01\xe9"});
+  const std::string json = simhost::FormatJsonReport(report);
+  EXPECT_NE(json.find("\"message\": \"\\nsaid \\\"no\\\"\\\\\\u0009\\u0001"
+                      "\\u00e9\""),
+            std::string::npos)
+      << json;
+}
+
+}  // namespace
