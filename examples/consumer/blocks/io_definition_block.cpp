@@ -66,6 +66,10 @@ void mdlInitializeSizes(SimStruct *S) {
 
   if (!ssSetNumInputPorts(S, 1)) return;
   SetInputPortFromParam(S, 0, ssGetSFcnParam(S, kSignal));
+  if (ssGetInputPortDataType(S, 0) == INVALID_DTYPE_ID) {
+    ssSetErrorStatus(S, "The signal parameter must be numeric or logical");
+    return;
+  }
   ssSetInputPortDirectFeedThrough(S, 0, 1);
   if (!ssSetNumOutputPorts(S, 0)) return;
   ssSetNumSampleTimes(S, 1);

@@ -50,6 +50,10 @@ static void mdlInitializeSizes(SimStruct *S) {
   if (!ssSetNumInputPorts(S, 0)) return;
   if (!ssSetNumOutputPorts(S, 1)) return;
   SetOutputPortFromParam(S, 0, ssGetSFcnParam(S, kSignal));
+  if (ssGetOutputPortDataType(S, 0) == INVALID_DTYPE_ID) {
+    ssSetErrorStatus(S, "The signal parameter must be numeric or logical");
+    return;
+  }
   ssSetNumSampleTimes(S, 1);
 
   /* A sizes call from the command line has no model, so no registry. */

@@ -54,12 +54,12 @@ class IoBlocks : public ::testing::Test {
          mxCreateDoubleScalar(d.shareable), mxCreateDoubleScalar(d.usesVarDec),
          Signal(mxINT16_CLASS, 3)});
   }
-  simhost::Block &refer(const std::string &block, const Reference &r) {
+  simhost::Block &refer(const std::string &block, const Reference &r,
+                        mxArray *signal = Signal(mxUINT8_CLASS, 4)) {
     simhost::Module &module = model_.loadModule(IO_REFERENCE_MODULE);
-    return model_.addBlock(
-        block, module,
-        {Text(r.name), Text(r.behavior), mxCreateDoubleScalar(r.byVarDec),
-         Signal(mxUINT8_CLASS, 4)});
+    return model_.addBlock(block, module,
+                           {Text(r.name), Text(r.behavior),
+                            mxCreateDoubleScalar(r.byVarDec), signal});
   }
 
   // "type:name" of each registry entry, newest first.
@@ -167,6 +167,13 @@ TEST_F(IoBlocks, BadParametersAreRefused) {
   EXPECT_EQ(model_.error(),
             "road/Flag: The shareable parameter must be 0 or 1");
   EXPECT_EQ(ssGetUserData(model_.root()), nullptr);
+
+  // A text where the signal belongs would make a port of no type.
+  model_.blocks().clear();
+  refer("Reader", {"speed", "Input", 1}, mxCreateString("abc"));
+  EXPECT_FALSE(model_.compile());
+  EXPECT_EQ(model_.error(),
+            "road/Reader: The signal parameter must be numeric or logical");
 }
 
 TEST_F(IoBlocks, CommandLineSizesCallTouchesNoRegistry) {
