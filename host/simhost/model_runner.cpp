@@ -281,6 +281,8 @@ class Run {
 
 }  // namespace
 
+const char *ModuleSuffix() { return kModuleSuffix; }
+
 std::string ResolveModule(const std::string &module,
                           const RunOptions &options) {
   std::vector<std::string> candidates;

@@ -79,6 +79,9 @@ struct RunOptions {
   std::string modelDir = ".";
 };
 
+// The file name suffix of a module on this platform: ".so", ".mexw32", ...
+const char *ModuleSuffix();
+
 // The module file a model file's module text names; empty when none exists.
 std::string ResolveModule(const std::string &module, const RunOptions &options);
 

@@ -62,12 +62,14 @@ TEST(ModelFile, RefusesWhatIsNoModel) {
 }
 
 TEST(ModelRunner, RefusesWhatCannotRun) {
+  const std::string missing = std::string("line 2: no module no_such_module") +
+                              simhost::ModuleSuffix() +
+                              " in the module directories";
   const struct {
     const char *text;
-    const char *error;
+    std::string error;
   } cases[] = {
-      {"model m\nblock p no_such_module 1\n",
-       "line 2: no module no_such_module.so in the module directories"},
+      {"model m\nblock p no_such_module 1\n", missing},
       {"model m\nblock p orvane_sfun_dexcal_protocol 1 [1 2\n",
        "line 2: column 39: '[' is never closed"},
       {"model m\nblock p ../modules/orvane_sfun_dexcal_protocol 'x\n",
