@@ -1,0 +1,81 @@
+// Model files and the MATLAB literals of their parameters, as the model
+// runner reads them from a file anyone may write: any bytes either make a
+// model or are refused with a line (and column) named; a refused parameter
+// text leaves no array behind; and the JSON report of whatever was read is
+// printable ASCII.
+#include <string>
+#include <vector>
+
+#include "host/embedded/embedded_host.h"
+#include "host/simhost/matlab_literal.h"
+#include "host/simhost/model_file.h"
+#include "host/simhost/model_runner.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+bool StartsWith(const std::string &text, const char *prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+void CheckPrintable(const std::string &json) {
+  for (unsigned char c : json)
+    fuzz::Expect(c == '\n' || (c >= 0x20 && c < 0x7f),
+                 "the JSON report is printable ASCII");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const std::string text(reinterpret_cast<const char *>(data), size);
+  simhost::ModelFile model;
+  std::string error;
+  simhost::RunReport report;
+  if (!simhost::ReadModelFile(text, &model, &error)) {
+    fuzz::Expect(StartsWith(error, "line "), "a refusal names its line");
+    report.errors.push_back({"compile", "", error});
+    CheckPrintable(simhost::FormatJsonReport(report));
+    return 0;
+  }
+  fuzz::Expect(!model.name.empty() && !model.blocks.empty(),
+               "a model has a name and blocks");
+  report.model = model.name;
+
+  for (const simhost::BlockLine &block : model.blocks) {
+    std::vector<mxArray *> values;
+    std::string parseError;
+    bool parsed = false;
+    const std::string ended = embedded::runCall(
+        [&] {
+          parsed =
+              simhost::ParseMatlabValues(block.params, &values, &parseError);
+          if (!parsed) {
+            fuzz::ExpectEq(0, static_cast<long long>(values.size()),
+                           "a refused text gives no values");
+            fuzz::ExpectEq(0,
+                           static_cast<long long>(embedded::liveCallArrays()),
+                           "a refused text leaves no array");
+          }
+          for (mxArray *value : values)
+            fuzz::Expect(value != nullptr, "every value is an array");
+        },
+        true);
+    fuzz::ExpectEq("", ended, "parsing never ends the call");
+    if (!parsed)
+      fuzz::Expect(StartsWith(parseError, "column "),
+                   "a refused text names its column");
+    embedded::endCall();
+    fuzz::ExpectEq(0, static_cast<long long>(embedded::liveCallArrays()),
+                   "the call scope reclaims every value");
+
+    simhost::BlockReport described;
+    described.path = model.name + "/" + block.name;
+    described.module = block.module;
+    report.blocks.push_back(described);
+    report.errors.push_back({"compile", described.path, parseError});
+  }
+  CheckPrintable(simhost::FormatJsonReport(report));
+  // The text report has no property to check beyond running clean.
+  (void)simhost::FormatTextReport(report);
+  return 0;
+}
