@@ -41,6 +41,12 @@ function(orvane_add_sfunction name)
   if(NOT SF_SOURCES)
     message(FATAL_ERROR "orvane_add_sfunction(${name}): no SOURCES")
   endif()
+  # The support library is C++: a block in C still links the C++ runtime.
+  get_property(_languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+  if(NOT "CXX" IN_LIST _languages)
+    message(FATAL_ERROR "orvane_add_sfunction(${name}): the project must "
+                        "enable C++, e.g. project(<name> LANGUAGES C CXX)")
+  endif()
   if(NOT SF_OUTPUT_DIRECTORY)
     set(SF_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
