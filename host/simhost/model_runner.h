@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/simhost/model_file.h"
+#include "host/simhost/registry_report.h"
 
 namespace simhost {
 
@@ -31,20 +32,6 @@ struct BlockReport {
   std::vector<PortReport> inputs;
   std::vector<PortReport> outputs;
   std::vector<std::pair<double, double>> sampleTimes;  // period, offset
-};
-
-// One registry entry with what its record says, as name and value texts.
-struct EntryReport {
-  std::string type;
-  std::string name;
-  std::vector<std::pair<std::string, std::string>> fields;
-};
-
-struct RegistryReport {
-  bool present = false;  // the root record's UserData holds a registry
-  bool foreign = false;  // it holds something else
-  bool damaged = false;  // the list ended before Count or ran in a circle
-  std::vector<EntryReport> entries;
 };
 
 struct ErrorReport {

@@ -1,11 +1,17 @@
-// The model runner's model files and its JSON report.
+// The model runner's model files, its registry view and its JSON report.
 #include "host/simhost/model_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "host/embedded/embedded_host.h"
 #include "host/simhost/model_runner.h"
+#include "host/simhost/sim_host.h"
+#include "registry/data_ref.h"
+#include "registry/data_reference_registry.h"
 
 namespace {
 
@@ -97,6 +103,44 @@ TEST(ModelReport, JsonEscapesEveryText) {
                       "\\u00e9\""),
             std::string::npos)
       << json;
+}
+
+}  // namespace
+
+namespace {
+
+// The registry as the runner reads it from the root record, damaged or not.
+TEST(RegistryReport, ReadsEntriesAndSurvivesDamage) {
+  simhost::Model model("m");
+  simhost::Block &block = model.addBlock("B", nullptr, {}, "b");
+  mxArray *array = mxCreateDoubleMatrix(2, 3, mxREAL);
+  DataRef dataRef = {block.record(), array, STORAGE_CLASS_VOLATILE, 0, 0};
+  DataReference second = {nullptr, "vardec", "x", model.root()};
+  DataReference first = {&second, "data_ref", "table", &dataRef};
+  DataReferenceRoot root = {DATA_REFERENCE_MAGIC_NUMBER, &first, 2, 0};
+  ssSetUserData(model.root(), &root);
+
+  simhost::RegistryReport report = simhost::DescribeRegistry(model);
+  EXPECT_FALSE(report.damaged);
+  ASSERT_EQ(report.entries.size(), 2u);
+  EXPECT_EQ(
+      report.entries[0].fields,
+      (std::vector<std::pair<std::string, std::string>>{
+          {"owner", "m/B"}, {"storage", "volatile"}, {"data", "double 2x3"}}));
+  EXPECT_EQ(report.entries[1].fields,
+            (std::vector<std::pair<std::string, std::string>>{{"owner", "m"}}));
+
+  second.Next = &first;  // a circle, and a Count past it
+  root.Count = 0xFFFFFFFFu;
+  report = simhost::DescribeRegistry(model);
+  EXPECT_TRUE(report.damaged);
+  EXPECT_EQ(report.entries.size(), 2u);
+
+  root.MagicNumber = 0;
+  report = simhost::DescribeRegistry(model);
+  EXPECT_TRUE(report.present && report.foreign && report.entries.empty());
+  ssSetUserData(model.root(), nullptr);
+  embedded::endCall();
 }
 
 }  // namespace
