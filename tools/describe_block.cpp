@@ -13,15 +13,6 @@
 
 namespace {
 
-const char *TypeName(int id) {
-  static const char *const kNames[] = {"double", "single", "int8",
-                                       "uint8",  "int16",  "uint16",
-                                       "int32",  "uint32", "boolean"};
-  if (id >= 0 && id <= 8) return kNames[id];
-  if (id == -1) return "dynamic";
-  return "invalid";
-}
-
 const char *YesNo(bool value) { return value ? "yes" : "no"; }
 
 std::string Bits(unsigned word) {
@@ -43,8 +34,8 @@ void PrintInterface(simhost::Block &block) {
 
   std::printf("Input ports: %d\n", block.numInputPorts());
   std::printf("  %-4s  %-5s  %-9s  %-3s  %-11s  %-12s  %-18s  %-10s  %s\n",
-              "port", "width", "data type", "id", "feedthrough",
-              "overwritable", "optimisation", "contiguous", "accept expr");
+              "port", "width", "data type", "id", "feedthrough", "overwritable",
+              "optimisation", "contiguous", "accept expr");
   for (int port = 0; port < block.numInputPorts(); ++port) {
     const ssInputPort &p = block.input(port);
     const unsigned optim =
@@ -53,8 +44,8 @@ void PrintInterface(simhost::Block &block) {
                             : optim == 0 ? "0 not reusable"
                                          : std::to_string(optim);
     std::printf("  %-4d  %-5d  %-9s  %-3d  %-11s  %-12s  %-18s  %-10s  %s\n",
-                port, p.width, TypeName(p.dataType), p.dataType,
-                YesNo(p.directFeedThrough != 0),
+                port, p.width, block.model().typeName(p.dataType).c_str(),
+                p.dataType, YesNo(p.directFeedThrough != 0),
                 YesNo(p.attributes & SS_PORT_ATTR_OVERWRITABLE),
                 optimText.c_str(),
                 YesNo(p.attributes & SS_PORT_ATTR_REQUIRED_CONTIGUOUS),
@@ -68,9 +59,9 @@ void PrintInterface(simhost::Block &block) {
                 t == INHERITED_SAMPLE_TIME ? " (inherited)" : "",
                 S->sampleTimes.offsetTimes[0]);
   }
-  const bool tunable = S->sfcnParams.count > 0 &&
-                       (S->sfcnParams.attributes[0] &
-                        SS_PARAM_ATTR_TUNABLE_MASK) == 0;
+  const bool tunable =
+      S->sfcnParams.count > 0 &&
+      (S->sfcnParams.attributes[0] & SS_PARAM_ATTR_TUNABLE_MASK) == 0;
   std::printf(
       "\nCounts:\n"
       "  dialog parameters       %d (%s)\n"

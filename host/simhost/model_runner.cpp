@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <stdexcept>
 
 #include "host/embedded/embedded_host.h"
@@ -38,17 +37,6 @@ bool IsAbsolute(const std::string &path) {
                            (path.size() > 1 && path[1] == ':'));
 }
 
-std::string TypeName(Model &model, int id) {
-  static const char *const kNames[] = {"double", "single", "int8",
-                                       "uint8",  "int16",  "uint16",
-                                       "int32",  "uint32", "boolean"};
-  if (id >= 0 && id <= 8) return kNames[id];
-  if (id == DYNAMICALLY_TYPED) return "dynamic";
-  auto type = model.dataTypes.find(id);
-  if (type != model.dataTypes.end()) return type->second.name;
-  return "invalid";
-}
-
 template <typename Port>
 PortReport DescribePort(Model &model, int index, const Port &port) {
   PortReport r;
@@ -57,7 +45,7 @@ PortReport DescribePort(Model &model, int index, const Port &port) {
   for (int i = 0; i < port.numDims && i < 2; ++i)
     r.dims.push_back(port.dims[i]);
   r.dataType = port.dataType;
-  r.dataTypeName = TypeName(model, port.dataType);
+  r.dataTypeName = model.typeName(port.dataType);
   return r;
 }
 

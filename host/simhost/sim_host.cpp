@@ -209,6 +209,16 @@ int Model::typeSize(DTypeId id) const {
   return type != dataTypes.end() ? type->second.size : -1;
 }
 
+std::string Model::typeName(DTypeId id) const {
+  static const char *const kNames[] = {"double", "single", "int8",
+                                       "uint8",  "int16",  "uint16",
+                                       "int32",  "uint32", "boolean"};
+  if (id >= 0 && id <= SS_BOOLEAN) return kNames[id];
+  if (id == DYNAMICALLY_TYPED) return "dynamic";
+  auto type = dataTypes.find(id);
+  return type != dataTypes.end() ? type->second.name : "invalid";
+}
+
 bool Model::hostCall(Block &block, const std::function<void()> &call) {
   root_.errorStatus = nullptr;
   const std::string ended = embedded::runCall(call, true);

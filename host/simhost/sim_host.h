@@ -170,6 +170,9 @@ class Model {
   std::map<int, RegisteredType> dataTypes;  // by identifier
   // Bytes of an element of a built-in or registered type; -1 when unknown.
   int typeSize(DTypeId id) const;
+  // "double" ... "boolean", "dynamic", a registered type's name, or
+  // "invalid".
+  std::string typeName(DTypeId id) const;
   // Answers a registration of this name with this identifier, or with -10
   // for the names listed; sizes and zero values are refused for the ids
   // listed.
