@@ -4,7 +4,7 @@
 
 #include "bench/bench_report.h"
 #include "host/block_record.h"
-#include "host/embedded/embedded_host.h"
+#include "standin/embedded/embedded_host.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "bench/bench_model.h"
 #include "bench/bench_report.h"
-#include "host/embedded/embedded_host.h"
+#include "standin/embedded/embedded_host.h"
 #include "registry/data_reference_registry.h"
 #include "registry/io_definition.h"
 

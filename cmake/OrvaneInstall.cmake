@@ -8,7 +8,9 @@ set(ORVANE_DATA_DIR ${CMAKE_INSTALL_DATADIR}/orvane)
 set(ORVANE_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/orvane/modules)
 set(ORVANE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/OrvaneBlockSupport)
 
-foreach(_target orvane_mx_embedded orvane_record orvane_support orvane_simhost)
+set(ORVANE_PACKAGE_LIBRARIES orvane_mx_embedded orvane_record orvane_support
+                             orvane_simhost orvane_runner)
+foreach(_target ${ORVANE_PACKAGE_LIBRARIES})
   target_include_directories(${_target} INTERFACE
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:${ORVANE_INCLUDE_DIR}>)
@@ -19,8 +21,7 @@ endforeach()
 set_target_properties(orvane_run_model PROPERTIES EXPORT_NAME run_model)
 add_executable(Orvane::run_model ALIAS orvane_run_model)
 
-install(TARGETS orvane_mx_embedded orvane_record orvane_support orvane_simhost
-                orvane_run_model
+install(TARGETS ${ORVANE_PACKAGE_LIBRARIES} orvane_run_model
         EXPORT OrvaneBlockSupportTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -29,12 +30,24 @@ install(EXPORT OrvaneBlockSupportTargets NAMESPACE Orvane::
         DESTINATION ${ORVANE_CMAKE_DIR})
 
 # The public headers keep their paths, so blocks include them as this
-# project's own sources do ("support/block_support.h").
-install(DIRECTORY host registry support DESTINATION ${ORVANE_INCLUDE_DIR}
-        FILES_MATCHING PATTERN "*.h"
-        PATTERN "version_gate_internal.h" EXCLUDE
-        PATTERN "embedded_state.h" EXCLUDE
-        PATTERN "matlab" EXCLUDE)
+# project's own sources do ("support/block_support.h"): the seam, the
+# support layer's C interface, and the C++ interfaces of the stand-ins and
+# the runner that block projects' test drivers use. Headers internal to a
+# room stay out.
+set(ORVANE_PUBLIC_HEADERS
+  host/block_record.h host/host_protocol.h host/mx_services.h
+  host/sfunction_entry.h
+  registry/data_ref.h registry/data_reference_registry.h registry/identifier.h
+  registry/io_definition.h registry/vardec.h
+  support/block_support.h support/custom_types.h support/data_types.h
+  support/param_readers.h support/port_from_param.h support/version_gate.h
+  standin/embedded/embedded_host.h standin/simhost/sim_host.h
+  runner/matlab_literal.h runner/model_file.h runner/model_runner.h
+  runner/registry_report.h)
+foreach(_header ${ORVANE_PUBLIC_HEADERS})
+  get_filename_component(_dir ${_header} DIRECTORY)
+  install(FILES ${_header} DESTINATION ${ORVANE_INCLUDE_DIR}/${_dir})
+endforeach()
 install(FILES host/mex_exports.map DESTINATION ${ORVANE_DATA_DIR})
 install(FILES support/matlab/orvane_matlab_version.m
         DESTINATION ${ORVANE_DATA_DIR}/matlab)

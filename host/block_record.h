@@ -12,6 +12,7 @@
 
 #include <stdint.h>
 
+#include "host/host_protocol.h"
 #include "host/mx_services.h"
 
 #ifdef __cplusplus
@@ -53,32 +54,6 @@ enum {
 
 #define INHERITED_SAMPLE_TIME (-1.0)
 #define FIXED_IN_MINOR_STEP_OFFSET (1.0)
-
-/* The sizes block: 38 signed 32-bit entries. */
-enum {
-  SS_SIZES_NUM_CONT_STATES = 0,
-  SS_SIZES_NUM_DISC_STATES = 1,
-  SS_SIZES_NUM_OUTPUT_PORTS = 2,
-  SS_SIZES_NUM_INPUT_PORTS = 3,
-  SS_SIZES_PORT_INDEX = 4,
-  SS_SIZES_NUM_SAMPLE_TIMES = 6,
-  SS_SIZES_NUM_SFCN_PARAMS = 7,
-  SS_SIZES_NUM_IWORK = 8,
-  SS_SIZES_NUM_RWORK = 9,
-  SS_SIZES_NUM_PWORK = 10,
-  SS_SIZES_UNSIGNED_FIRST = 15,
-  SS_SIZES_UNSIGNED_LAST = 18,
-  SS_SIZES_VERSION = 19,
-  SS_SIZES_NUM_NONSAMPLED_ZCS = 20,
-  SS_SIZES_NUM_MODES = 22,
-  SS_SIZES_OPTIONS = 23,
-  SS_SIZES_FLAGS = 31,
-  SS_SIZES_COUNT = 38
-};
-
-/* Flag-word bits (sizes entry 31). */
-#define SS_FLAG_PORT_DIMS_METHODS 0x1u
-#define SS_FLAG_PORT_COUNTS_REGISTERED 0x2u
 
 /* Input port attribute word. */
 #define SS_PORT_ATTR_OVERWRITABLE 0x01u

@@ -3,7 +3,7 @@
  *
  * One header, two backends: with ORVANE_BACKEND_OCTAVE the services are
  * GNU Octave's own MEX API; otherwise they are the project's embedded layer
- * (host/embedded), which unit tests and the command-line host drive.
+ * (standin/embedded), which unit tests and the command-line host drive.
  * Code written against this header uses mwSize, mxChar and the class ids
  * by name, never their widths.
  */
@@ -32,11 +32,17 @@
 #define ORVANE_MX_API __attribute__((visibility("default")))
 #endif
 
+/* C99 has no word for a function that does not return; GNU C's attribute
+ * says it there, C11 has its own. */
 #ifdef __cplusplus
 #define ORVANE_MX_NORETURN [[noreturn]]
 extern "C" {
-#else
+#elif defined(__GNUC__)
+#define ORVANE_MX_NORETURN __attribute__((noreturn))
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #define ORVANE_MX_NORETURN _Noreturn
+#else
+#define ORVANE_MX_NORETURN
 #endif
 
 typedef struct mxArray_tag mxArray;

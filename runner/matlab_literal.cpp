@@ -1,7 +1,7 @@
 // MATLAB literal values. The text is parsed into plain records first and
 // turned into arrays only once all of it is known to be good, so a refused
 // text never makes an array and a failed allocation can only end the call.
-#include "host/simhost/matlab_literal.h"
+#include "runner/matlab_literal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,8 +14,8 @@
 //   or logical never joins text.
 // - Cells cannot be concatenated inside brackets, and nesting is limited to
 //   100 levels.
-#ifndef ORVANE_HOST_SIMHOST_MATLAB_LITERAL_H
-#define ORVANE_HOST_SIMHOST_MATLAB_LITERAL_H
+#ifndef ORVANE_RUNNER_MATLAB_LITERAL_H
+#define ORVANE_RUNNER_MATLAB_LITERAL_H
 
 #include <string>
 #include <vector>

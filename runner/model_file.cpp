@@ -1,4 +1,4 @@
-#include "host/simhost/model_file.h"
+#include "runner/model_file.h"
 
 #include <cctype>
 #include <set>

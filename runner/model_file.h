@@ -8,8 +8,8 @@
 // compiles them. The module is a name looked up in the module directories
 // or, when it holds a '/', a path relative to the model file. Parameters are
 // MATLAB literals; a line ending in "..." continues on the next one.
-#ifndef ORVANE_HOST_SIMHOST_MODEL_FILE_H
-#define ORVANE_HOST_SIMHOST_MODEL_FILE_H
+#ifndef ORVANE_RUNNER_MODEL_FILE_H
+#define ORVANE_RUNNER_MODEL_FILE_H
 
 #include <string>
 #include <vector>

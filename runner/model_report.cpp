@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/simhost/model_runner.h"
+#include "runner/model_runner.h"
 
 namespace simhost {
 

@@ -1,13 +1,13 @@
-#include "host/simhost/model_runner.h"
+#include "runner/model_runner.h"
 
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
-#include "host/embedded/embedded_host.h"
-#include "host/simhost/matlab_literal.h"
-#include "host/simhost/registry_report.h"
-#include "host/simhost/sim_host.h"
+#include "runner/matlab_literal.h"
+#include "runner/registry_report.h"
+#include "standin/embedded/embedded_host.h"
+#include "standin/simhost/sim_host.h"
 
 namespace simhost {
 
@@ -134,7 +134,7 @@ class Run {
     bool ok = report_.compiled;
     for (int step = 0; ok && step < steps; ++step) {
       for (auto &block : model_.blocks())
-        if (ok && !model_.methodCall(*block, 104)) {
+        if (ok && !model_.methodCall(*block, SS_CALL_OUTPUTS)) {
           addError("simulate");
           ok = false;
         }
@@ -147,7 +147,7 @@ class Run {
     report_.terminated = true;
     for (auto &block : model_.blocks()) {
       if (block->sizesResult().empty()) continue;
-      if (!model_.methodCall(*block, 107)) {
+      if (!model_.methodCall(*block, SS_CALL_TERMINATE)) {
         addError("terminate");
         report_.terminated = false;
       }

@@ -2,15 +2,15 @@
 // block's module, compiles, simulates for some steps and terminates, as the
 // real host does, and reports what each block declared, the registry at the
 // end of compilation and after termination, console lines and errors.
-#ifndef ORVANE_HOST_SIMHOST_MODEL_RUNNER_H
-#define ORVANE_HOST_SIMHOST_MODEL_RUNNER_H
+#ifndef ORVANE_RUNNER_MODEL_RUNNER_H
+#define ORVANE_RUNNER_MODEL_RUNNER_H
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "host/simhost/model_file.h"
-#include "host/simhost/registry_report.h"
+#include "runner/model_file.h"
+#include "runner/registry_report.h"
 
 namespace simhost {
 

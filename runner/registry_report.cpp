@@ -1,12 +1,12 @@
-#include "host/simhost/registry_report.h"
+#include "runner/registry_report.h"
 
 #include <cstring>
 #include <set>
 
-#include "host/simhost/sim_host.h"
 #include "registry/data_ref.h"
 #include "registry/data_reference_registry.h"
 #include "registry/io_definition.h"
+#include "standin/simhost/sim_host.h"
 
 namespace simhost {
 

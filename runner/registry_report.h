@@ -1,8 +1,8 @@
 // What the registry in a model's root record holds, entry by entry, as the
 // model runner reports it: read from the shared records without calling
 // into any module, and safe against a damaged list.
-#ifndef ORVANE_HOST_SIMHOST_REGISTRY_REPORT_H
-#define ORVANE_HOST_SIMHOST_REGISTRY_REPORT_H
+#ifndef ORVANE_RUNNER_REGISTRY_REPORT_H
+#define ORVANE_RUNNER_REGISTRY_REPORT_H
 
 #include <string>
 #include <utility>

@@ -50,9 +50,9 @@ void ApplyVersionGatedSettings(SimStruct *S, int32_t value) {
   for (int_T i = 0; i < count; ++i) values[i] = value;
 
   double realArg = 1.0e-6;
-  ssCallGenericService(S, 88, 1, nullptr);
-  ssCallGenericService(S, 53, 0, &realArg);
-  ssCallGenericService(S, 54, count, values);
+  ssCallGenericService(S, SS_GENERIC_SERVICE_GATED_SWITCH, 1, nullptr);
+  ssCallGenericService(S, SS_GENERIC_SERVICE_GATED_REAL, 0, &realArg);
+  ssCallGenericService(S, SS_GENERIC_SERVICE_GATED_INTEGERS, count, values);
   delete[] values;
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/embedded/embedded_host.h"
-#include "host/simhost/sim_host.h"
+#include "standin/embedded/embedded_host.h"
+#include "standin/simhost/sim_host.h"
 
 namespace {
 

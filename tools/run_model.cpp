@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/simhost/model_runner.h"
+#include "runner/model_runner.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/embedded/embedded_state.h"
+#include "standin/embedded/embedded_state.h"
 
 namespace embedded {
 namespace detail {

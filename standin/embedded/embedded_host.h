@@ -18,8 +18,8 @@
 //   failed allocation.
 // - Whatever is still alive when the library unloads is released, with one
 //   line on stderr giving the counts.
-#ifndef ORVANE_HOST_EMBEDDED_HOST_H
-#define ORVANE_HOST_EMBEDDED_HOST_H
+#ifndef ORVANE_STANDIN_EMBEDDED_HOST_H
+#define ORVANE_STANDIN_EMBEDDED_HOST_H
 
 #include <cstddef>
 #include <functional>

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/embedded/embedded_state.h"
+#include "standin/embedded/embedded_state.h"
 
 namespace embedded {
 namespace detail {

@@ -1,14 +1,14 @@
 // Internal state of the embedded MATLAB services, shared by the units of
 // the embedded layer only.
-#ifndef ORVANE_HOST_EMBEDDED_EMBEDDED_STATE_H
-#define ORVANE_HOST_EMBEDDED_EMBEDDED_STATE_H
+#ifndef ORVANE_STANDIN_EMBEDDED_STATE_H
+#define ORVANE_STANDIN_EMBEDDED_STATE_H
 
 #include <cstddef>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "host/embedded/embedded_host.h"
+#include "standin/embedded/embedded_host.h"
 
 // An array: its shape, its class and either element bytes (numeric, logical
 // and char classes) or element slots (cell and struct classes).

@@ -1,10 +1,10 @@
-#include "host/simhost/sim_host.h"
+#include "standin/simhost/sim_host.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#include "host/embedded/embedded_host.h"
+#include "standin/embedded/embedded_host.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -16,7 +16,6 @@ namespace simhost {
 
 namespace {
 
-constexpr double kRecordVersion = 5200229.0;
 constexpr int kBuiltinSizes[] = {8, 4, 1, 1, 2, 2, 4, 4, 1};
 constexpr unsigned char kBuiltinZero[8] = {};
 
@@ -239,10 +238,10 @@ bool Model::sizesCall(Block &block) {
     mxArray *state = mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
     double *values = mxGetPr(state);
     values[0] = static_cast<double>(reinterpret_cast<uintptr_t>(S));
-    values[1] = kRecordVersion;
+    values[1] = SS_RECORD_VERSION;
     std::vector<const mxArray *> prhs = {
         mxCreateDoubleMatrix(0, 0, mxREAL), state,
-        mxCreateDoubleMatrix(0, 0, mxREAL), number(0.0)};
+        mxCreateDoubleMatrix(0, 0, mxREAL), number(SS_CALL_INITIALIZE_SIZES)};
     for (const mxArray *param : block.params_) prhs.push_back(param);
     mxArray *plhs[1] = {nullptr};
     block.entry()(1, plhs, static_cast<int>(prhs.size()), prhs.data());
@@ -277,7 +276,10 @@ bool Model::methodCall(Block &block, int flag, int portIndex) {
 bool Model::portDimensionsCall(Block &block, int port, const DimsInfo_T &dims,
                                bool output) {
   block.info_.scratch.dims = &dims;
-  const bool ok = methodCall(block, output ? 127 : 126, port);
+  const bool ok = methodCall(
+      block,
+      output ? SS_CALL_SET_OUTPUT_PORT_DIMS : SS_CALL_SET_INPUT_PORT_DIMS,
+      port);
   block.info_.scratch.dims = nullptr;
   return ok;
 }
@@ -299,7 +301,7 @@ bool Model::compile() {
       const DimsInfo_T dims = {width, 1, &width, nullptr};
       if (!portDimensionsCall(*block, port, dims)) return false;
     }
-    if (!methodCall(*block, 101)) return false;
+    if (!methodCall(*block, SS_CALL_INITIALIZE_SAMPLE_TIMES)) return false;
     block->attachOutputSignals();
   }
   return true;
@@ -308,9 +310,9 @@ bool Model::compile() {
 bool Model::simulate(int steps) {
   for (int step = 0; step < steps; ++step)
     for (auto &block : blocks_)
-      if (!methodCall(*block, 104)) return false;
+      if (!methodCall(*block, SS_CALL_OUTPUTS)) return false;
   for (auto &block : blocks_)
-    if (!methodCall(*block, 107)) return false;
+    if (!methodCall(*block, SS_CALL_TERMINATE)) return false;
   return true;
 }
 
@@ -374,9 +376,10 @@ void Model::installHostEntries(SimStruct *record) {
     host.genericService = [](SimStruct *S, int_T code, int_T intArg,
                              void *ptrArg) -> int_T {
       GenericServiceCall call{code, intArg, ptrArg == nullptr, {}, {}};
-      if (code == 53 && ptrArg != nullptr)
+      if (code == SS_GENERIC_SERVICE_GATED_REAL && ptrArg != nullptr)
         call.doubles.push_back(*static_cast<const double *>(ptrArg));
-      if (code == 54 && ptrArg != nullptr && intArg > 0) {
+      if (code == SS_GENERIC_SERVICE_GATED_INTEGERS && ptrArg != nullptr &&
+          intArg > 0) {
         const auto *ints = static_cast<const int32_t *>(ptrArg);
         call.ints.assign(ints, ints + intArg);
       }

@@ -2,8 +2,8 @@
 // records, loads modules by path and drives them through mexFunction as the
 // real host does (sizes call, then method calls by flag), reporting a set
 // error status together with the block's path.
-#ifndef ORVANE_HOST_SIMHOST_SIM_HOST_H
-#define ORVANE_HOST_SIMHOST_SIM_HOST_H
+#ifndef ORVANE_STANDIN_SIMHOST_SIM_HOST_H
+#define ORVANE_STANDIN_SIMHOST_SIM_HOST_H
 
 #include <functional>
 #include <map>

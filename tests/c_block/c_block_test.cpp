@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/block_record.h"
-#include "host/embedded/embedded_host.h"
+#include "standin/embedded/embedded_host.h"
 
 extern "C" int CBlockRoundTrip(SimStruct *S);
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/embedded/embedded_host.h"
+#include "standin/embedded/embedded_host.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace fuzz {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "host/block_record.h"
-#include "host/embedded/embedded_host.h"
+#include "standin/embedded/embedded_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 

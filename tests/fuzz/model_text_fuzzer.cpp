@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "host/embedded/embedded_host.h"
-#include "host/simhost/matlab_literal.h"
-#include "host/simhost/model_file.h"
-#include "host/simhost/model_runner.h"
+#include "standin/embedded/embedded_host.h"
+#include "runner/matlab_literal.h"
+#include "runner/model_file.h"
+#include "runner/model_runner.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

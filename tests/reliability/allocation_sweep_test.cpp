@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "host/embedded/embedded_host.h"
-#include "host/simhost/sim_host.h"
+#include "standin/embedded/embedded_host.h"
+#include "standin/simhost/sim_host.h"
 #include "registry/data_ref.h"
 #include "registry/data_reference_registry.h"
 #include "registry/io_definition.h"

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "host/embedded/embedded_host.h"
+#include "standin/embedded/embedded_host.h"
 #include "host/sfunction_entry.h"
 #include "registry/data_ref.h"
 #include "registry/io_definition.h"

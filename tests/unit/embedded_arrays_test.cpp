@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/embedded/embedded_host.h"
+#include "standin/embedded/embedded_host.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/embedded/embedded_host.h"
+#include "standin/embedded/embedded_host.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "host/embedded/embedded_host.h"
+#include "standin/embedded/embedded_host.h"
 
 namespace {
 

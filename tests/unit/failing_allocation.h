@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "host/embedded/embedded_host.h"
+#include "standin/embedded/embedded_host.h"
 
 inline std::size_t allocationsOf(const std::function<void()> &code) {
   embedded::resetAllocationCount();

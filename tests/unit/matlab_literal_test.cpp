@@ -1,7 +1,7 @@
 // MATLAB literal values of the stand-in host: what each text makes, what is
 // refused and where, and that a refusal or a failed allocation leaves
 // nothing behind.
-#include "host/simhost/matlab_literal.h"
+#include "runner/matlab_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "failing_allocation.h"
-#include "host/embedded/embedded_host.h"
+#include "standin/embedded/embedded_host.h"
 
 namespace {
 

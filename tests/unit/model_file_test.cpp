@@ -1,5 +1,5 @@
 // The model runner's model files, its registry view and its JSON report.
-#include "host/simhost/model_file.h"
+#include "runner/model_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/embedded/embedded_host.h"
-#include "host/simhost/model_runner.h"
-#include "host/simhost/sim_host.h"
+#include "standin/embedded/embedded_host.h"
+#include "runner/model_runner.h"
+#include "standin/simhost/sim_host.h"
 #include "registry/data_ref.h"
 #include "registry/data_reference_registry.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/block_record.h"
-#include "host/embedded/embedded_host.h"
+#include "standin/embedded/embedded_host.h"
 
 namespace {
 

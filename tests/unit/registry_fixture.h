@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/block_record.h"
-#include "host/embedded/embedded_host.h"
+#include "standin/embedded/embedded_host.h"
 #include "registry/data_reference_registry.h"
 
 class RegistryTest : public ::testing::Test {

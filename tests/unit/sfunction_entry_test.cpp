@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "host/embedded/embedded_host.h"
-#include "host/simhost/sim_host.h"
+#include "standin/embedded/embedded_host.h"
+#include "standin/simhost/sim_host.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "host/embedded/embedded_host.h"
+#include "standin/embedded/embedded_host.h"
 #include "support/data_types.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/embedded/embedded_host.h"
+#include "standin/embedded/embedded_host.h"
 #include "support/param_readers.h"
 #include "support_fake_block.h"
 

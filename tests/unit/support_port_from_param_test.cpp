@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/embedded/embedded_host.h"
+#include "standin/embedded/embedded_host.h"
 #include "support/port_from_param.h"
 #include "support_fake_block.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/embedded/embedded_host.h"
+#include "standin/embedded/embedded_host.h"
 #include "support/version_gate.h"
 #include "support/version_gate_internal.h"
 #include "support_fake_block.h"

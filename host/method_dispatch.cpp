@@ -1,0 +1,191 @@
+#include "host/method_dispatch.h"
+
+#include <cmath>
+
+namespace orvane {
+namespace entry {
+namespace {
+
+constexpr const char *kVarHitRefusal =
+    "To have a variable sample time, you must define "
+    "MDL_GET_TIME_OF_NEXT_VAR_HIT and add a mdlGetTimeOfNextVarHit routine";
+constexpr const char *kZeroCrossingsRefusal =
+    "To have nonsampled zero crossings, you must define MDL_ZERO_CROSSINGS "
+    "and have a mdlZeroCrossings routine";
+constexpr const char *kInvalidFlag = "Invalid flag encountered in simulink";
+
+// What one method call hands a method: the port the host names and the
+// current call's scratch values.
+struct Call {
+  const SFunctionMethods &methods;
+  SimStruct *S;
+  int_T port;
+  const ssModelInfo &info;
+  bool dimsMethods;  // the port width entries hold dimension methods
+};
+
+// Runs a method the record may lack; false when it has none.
+template <typename Method, typename... Args>
+bool Invoke(Method method, SimStruct *S, Args... args) {
+  if (method == nullptr) return false;
+  method(S, args...);
+  return true;
+}
+
+// One flag: its method, run through `run`, which answers false when the
+// block has none; the error status `refusal` then says so.
+struct MethodRow {
+  int flag;
+  const char *refusal;
+  bool (*run)(const Call &call);
+};
+
+bool Never(const Call &) { return false; }
+
+const MethodRow kMethodRows[] = {
+    {SS_CALL_INITIALIZE_SAMPLE_TIMES, nullptr,
+     [](const Call &c) {
+       c.methods.mdlInitializeSampleTimes(c.S);
+       return true;
+     }},
+    {SS_CALL_GET_TIME_OF_NEXT_VAR_HIT, kVarHitRefusal, Never},
+    // Absent outputs and terminate methods have nothing to do.
+    {SS_CALL_OUTPUTS, nullptr,
+     [](const Call &c) {
+       Invoke(c.methods.mdlOutputs, c.S, c.port == -2 ? -2 : 0);
+       return true;
+     }},
+    {SS_CALL_TERMINATE, nullptr,
+     [](const Call &c) {
+       Invoke(c.methods.mdlTerminate, c.S);
+       return true;
+     }},
+    {SS_CALL_ZERO_CROSSINGS, kZeroCrossingsRefusal, Never},
+    {SS_CALL_SET_WORK_WIDTHS, "Unexpected call to mdlSetWorkWidths",
+     [](const Call &c) { return Invoke(c.S->methods.mdlSetWorkWidths, c.S); }},
+    {SS_CALL_CHECK_PARAMETERS, "Unexpected call to mdlCheckParameters",
+     [](const Call &c) {
+       return Invoke(c.S->methods.mdlCheckParameters, c.S);
+     }},
+    {SS_CALL_SET_INPUT_PORT_DATA_TYPE,
+     "Unexpected call to mdlSetInputPortDataType",
+     [](const Call &c) {
+       return Invoke(c.S->methods.mdlSetInputPortDataType, c.S, c.port,
+                     c.info.scratch.ptrArg);
+     }},
+    {SS_CALL_SET_OUTPUT_PORT_DATA_TYPE,
+     "Unexpected call to mdlSetOutputPortDataType",
+     [](const Call &c) {
+       return Invoke(c.S->methods.mdlSetOutputPortDataType, c.S, c.port,
+                     c.info.scratch.ptrArg);
+     }},
+    {SS_CALL_SET_INPUT_PORT_WIDTH, "Unexpected call to mdlSetInputPortWidth",
+     [](const Call &c) {
+       return !c.dimsMethods && Invoke(c.S->methods.inputPortWidthOrDims.width,
+                                       c.S, c.port, c.info.scratch.ptrArg);
+     }},
+    {SS_CALL_SET_OUTPUT_PORT_WIDTH, "Unexpected call to mdlSetOutputPortWidth",
+     [](const Call &c) {
+       return !c.dimsMethods && Invoke(c.S->methods.outputPortWidthOrDims.width,
+                                       c.S, c.port, c.info.scratch.ptrArg);
+     }},
+    {SS_CALL_SET_INPUT_PORT_COMPLEX,
+     "Unexpected call to mdlSetInputPortComplexSignal",
+     [](const Call &c) {
+       return Invoke(c.S->methods.mdlSetInputPortComplexSignal, c.S, c.port,
+                     c.info.scratch.ptrArg);
+     }},
+    {SS_CALL_SET_OUTPUT_PORT_COMPLEX,
+     "Unexpected call to mdlSetOutputPortComplexSignal",
+     [](const Call &c) {
+       return Invoke(c.S->methods.mdlSetOutputPortComplexSignal, c.S, c.port,
+                     c.info.scratch.ptrArg);
+     }},
+    {SS_CALL_SET_INPUT_PORT_SAMPLE_TIME,
+     "Unexpected call to mdlSetInputPortSampleTime",
+     [](const Call &c) {
+       return Invoke(c.S->methods.mdlSetInputPortSampleTime, c.S, c.port,
+                     c.info.scratch.sampleTime, c.info.scratch.offsetTime);
+     }},
+    {SS_CALL_SET_OUTPUT_PORT_SAMPLE_TIME,
+     "Unexpected call to mdlSetOutputPortSampleTime",
+     [](const Call &c) {
+       return Invoke(c.S->methods.mdlSetOutputPortSampleTime, c.S, c.port,
+                     c.info.scratch.sampleTime, c.info.scratch.offsetTime);
+     }},
+    {SS_CALL_SET_INPUT_PORT_DIMS,
+     "Unexpected call to mdlSetInputPortDimensionInfo",
+     [](const Call &c) {
+       return c.dimsMethods && Invoke(c.S->methods.inputPortWidthOrDims.dims,
+                                      c.S, c.port, c.info.scratch.dims);
+     }},
+    {SS_CALL_SET_OUTPUT_PORT_DIMS,
+     "Unexpected call to mdlSetOutputPortDimensionInfo",
+     [](const Call &c) {
+       return c.dimsMethods && Invoke(c.S->methods.outputPortWidthOrDims.dims,
+                                      c.S, c.port, c.info.scratch.dims);
+     }},
+    {SS_CALL_SET_INPUT_PORT_FRAME_DATA,
+     "Unexpected call to mdlSetInputPortFrameData",
+     [](const Call &c) {
+       return Invoke(c.S->defaultPortMethods.mdlSetInputPortFrameData, c.S,
+                     c.port, c.info.scratch.ptrArg);
+     }},
+    {SS_CALL_SET_DEFAULT_PORT_DIMS,
+     "Unexpected call to mdlSetDefaultPortDimensionInfo",
+     [](const Call &c) {
+       return Invoke(c.S->defaultPortMethods.mdlSetDefaultPortDimensionInfo,
+                     c.S);
+     }},
+    {SS_CALL_SET_DEFAULT_PORT_DATA_TYPES,
+     "Unexpected call to mdlSetDefaultPortDataTypes",
+     [](const Call &c) {
+       return Invoke(c.S->defaultPortMethods.mdlSetDefaultPortDataTypes, c.S);
+     }},
+    {SS_CALL_SET_DEFAULT_PORT_COMPLEX,
+     "Unexpected call to mdlSetDefaultPortComplexSignals",
+     [](const Call &c) {
+       return Invoke(c.S->defaultPortMethods.mdlSetDefaultPortComplexSignals,
+                     c.S);
+     }},
+};
+
+const MethodRow *FindRow(int flag) {
+  for (const MethodRow &row : kMethodRows)
+    if (row.flag == flag) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+void DefaultVarHit(SimStruct *S) { ssSetErrorStatus(S, kVarHitRefusal); }
+
+void DefaultZeroCrossings(SimStruct *S) {
+  ssSetErrorStatus(S, kZeroCrossingsRefusal);
+}
+
+bool ReadMethodFlag(int nrhs, const mxArray *prhs[], int *flag) {
+  if (nrhs < 4 || prhs[3] == nullptr || mxIsEmpty(prhs[3]) ||
+      !(mxIsNumeric(prhs[3]) || mxIsLogical(prhs[3])))
+    return false;
+  const double value = std::trunc(mxGetScalar(prhs[3]));
+  if (!(value >= -2147483648.0 && value <= 2147483647.0)) return false;
+  *flag = static_cast<int>(value);
+  return true;
+}
+
+void MethodCall(const SFunctionMethods &methods, SimStruct *S, int flag) {
+  const ssModelInfo empty{};
+  const Call call{methods, S, S->sizes[SS_SIZES_PORT_INDEX],
+                  S->mdlInfo != nullptr ? *S->mdlInfo : empty,
+                  (static_cast<uint_T>(S->sizes[SS_SIZES_FLAGS]) &
+                   SS_FLAG_PORT_DIMS_METHODS) != 0};
+  const MethodRow *row = FindRow(flag);
+  if (row == nullptr)
+    ssSetErrorStatus(S, kInvalidFlag);
+  else if (!row->run(call))
+    ssSetErrorStatus(S, row->refusal);
+}
+
+}  // namespace entry
+}  // namespace orvane
