@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "registry/data_reference_registry.h"
+#include "registry/definition_record.h"
 #include "registry/identifier.h"
 #include "registry/registry_message.h"
 
@@ -27,14 +28,7 @@ static_assert(offsetof(DataRef, Owner) == 0, "DataRef layout");
 
 namespace {
 
-const char *PathOf(SimStruct *block) {
-  return block != nullptr ? ssGetPath(block) : "";
-}
-
-// Shown as the identifier rule shows a missing name.
-const char *Shown(const char *text) {
-  return text != nullptr ? text : "(null)";
-}
+using namespace orvane::registry;
 
 // The array is copied before the old copy goes, so a copy that cannot be
 // had leaves the record's data as it was.
@@ -45,7 +39,7 @@ bool AttachData(SimStruct *S, DataRef *ref, const char *name,
     copy = mxDuplicateArray(array);
     if (copy == nullptr) {
       SetRegistryMessage(S, "\nCannot copy the data for data reference: %s\n",
-                         Shown(name));
+                         ShownText(name));
       return false;
     }
     mexMakeArrayPersistent(copy);
@@ -53,15 +47,6 @@ bool AttachData(SimStruct *S, DataRef *ref, const char *name,
   if (ref->Array != nullptr) mxDestroyArray(ref->Array);
   ref->Array = copy;
   return true;
-}
-
-// Takes back a registration of this call: an added entry is removed, and
-// an entry whose empty Data this call filled gets it back empty.
-void Unregister(SimStruct *S, const char *name, int added) {
-  if (added == 2)
-    RemoveDataReference(S, DATA_REF_TYPE, name);
-  else if (added == 1)
-    AddDataReference(S, DATA_REF_TYPE, name, nullptr);
 }
 
 }  // namespace
@@ -102,15 +87,13 @@ DataRef *CreateDataRef(SimStruct *S, const char *name, const mxArray *array,
                        "name: %s\nAnother block uses this name: \"%s\"\nPlease "
                        "ensure that all data reference definitions use unique "
                        "names.",
-                       name, PathOf(existing->Owner));
+                       name, OwnerPath(existing->Owner));
     return nullptr;
   }
 
-  auto *ref = static_cast<DataRef *>(mxMalloc(sizeof(DataRef)));
+  auto *ref = NewPersistentRecord<DataRef>();
   if (ref == nullptr) return nullptr;
-  mexMakeMemoryPersistent(ref);
   ref->Owner = S;
-  ref->Array = nullptr;
   ref->StorageClass = storageClass;
   ref->Extra1 = extra1;
   ref->Extra2 = extra2;
@@ -122,7 +105,7 @@ DataRef *CreateDataRef(SimStruct *S, const char *name, const mxArray *array,
     return nullptr;
   }
   if (array != nullptr && !AttachData(S, ref, name, array)) {
-    Unregister(S, name, added);
+    GiveBackRegistration(S, DATA_REF_TYPE, name, added);
     mxFree(ref);
     return nullptr;
   }
@@ -138,7 +121,7 @@ DataRef *SetDataRefData(SimStruct *S, const char *name, const mxArray *array) {
     SetRegistryMessage(S,
                        "\nAttempt to add data to a data reference using name "
                        "that does not exist: %s\n",
-                       Shown(name));
+                       ShownText(name));
     return nullptr;
   }
   return AttachData(S, ref, name, array) ? ref : nullptr;

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "registry/data_reference_registry.h"
+#include "registry/definition_record.h"
 #include "registry/identifier.h"
 #include "registry/registry_message.h"
 #include "registry/vardec.h"
@@ -28,17 +29,10 @@ static_assert(offsetof(IODefinition, Owner) == 0, "IODefinition layout");
 
 namespace {
 
+using namespace orvane::registry;
+
 constexpr const char *kFailedGlobal =
     "\nFailed to create global data reference";
-
-const char *PathOf(SimStruct *block) {
-  return block != nullptr ? ssGetPath(block) : "";
-}
-
-// Shown as the identifier rule shows a missing name.
-const char *Shown(const char *text) {
-  return text != nullptr ? text : "(null)";
-}
 
 bool SameText(const char *a, const char *b) {
   return strncmp(a, b, IO_DEF_TEXT_SIZE) == 0;
@@ -68,10 +62,7 @@ struct Claims {
     if (varDec) DeleteVarDec(S, name);
     // Answer 1 means the entry existed with an empty Data (the lookup found
     // nothing), so it gets that back instead of being removed.
-    if (resourceAdded == 2)
-      RemoveDataReference(S, IO_RESOURCE_TYPE, resource);
-    else if (resourceAdded == 1)
-      AddDataReference(S, IO_RESOURCE_TYPE, resource, nullptr);
+    GiveBackRegistration(S, IO_RESOURCE_TYPE, resource, resourceAdded);
   }
 };
 
@@ -94,14 +85,14 @@ IODefinition *CreateIODef(SimStruct *S, const char *name, const char *resource,
           "\nAttempt to create an I/O definition using an existing name: "
           "%s\nAnother block uses this name: \"%s\"\nPlease ensure that all "
           "I/O definitions use unique names, or use an I/O reference block",
-          name, PathOf(existing->Owner));
+          name, OwnerPath(existing->Owner));
     else
       SetRegistryMessage(
           S,
           "\nAttempt to create an I/O definition using an existing name: "
           "%s\nAnother block uses this name: \"%s\"\nPlease ensure that all "
           "I/O definitions use unique names.",
-          name, PathOf(existing->Owner));
+          name, OwnerPath(existing->Owner));
     return nullptr;
   }
 
@@ -123,14 +114,14 @@ IODefinition *CreateIODef(SimStruct *S, const char *name, const char *resource,
             "\nAnother block has already created the %s resource: "
             "\"%s\"\nPlease ensure that all I/O definitions use unique "
             "resources, or use an I/O reference block to share a resource.",
-            resource, PathOf(claimant));
+            resource, OwnerPath(claimant));
       else
         SetRegistryMessage(
             S,
             "\nAnother block has already created the %s resource: "
             "\"%s\"\nPlease ensure that all I/O definitions use unique "
             "resources.",
-            resource, PathOf(claimant));
+            resource, OwnerPath(claimant));
       return nullptr;
     }
     // The registry refuses a resource text longer than its Name field, so
@@ -150,15 +141,12 @@ IODefinition *CreateIODef(SimStruct *S, const char *name, const char *resource,
     claims.varDec = true;
   }
 
-  auto *definition =
-      static_cast<IODefinition *>(mxMalloc(sizeof(IODefinition)));
+  auto *definition = NewPersistentRecord<IODefinition>();
   if (definition == nullptr) {
     claims.Release();
     ssSetErrorStatus(S, kFailedGlobal);
     return nullptr;
   }
-  mexMakeMemoryPersistent(definition);
-  memset(definition, 0, sizeof *definition);
   definition->Owner = S;
   definition->UsesVarDec = usesVarDec;
   definition->Shareable = shareable;
@@ -190,7 +178,7 @@ int CheckIODefReference(SimStruct *S, const char *name, const char *behavior,
                         int byVarDec) {
   IODefinition *definition = FindIODef(S, name);
   if (definition == nullptr) return 0;
-  const char *owner = PathOf(definition->Owner);
+  const char *owner = OwnerPath(definition->Owner);
   if (!definition->Shareable) {
     SetRegistryMessage(
         S,
@@ -217,7 +205,7 @@ int CheckIODefReference(SimStruct *S, const char *name, const char *behavior,
     SetRegistryMessage(S,
                        "\nThe I/O definition '%s' is setup as a %s behavior, "
                        "but is referenced as a %s behavior:\n\"%s\"",
-                       name, definition->Behavior, Shown(behavior), owner);
+                       name, definition->Behavior, ShownText(behavior), owner);
     return 0;
   }
   return 1;

@@ -1,5 +1,6 @@
 # Installs the build into a fresh prefix, then configures, builds and tests
-# the example block project against it; then runs the installed model
+# the example block project against it, and a program per installed target
+# that links that target alone; then runs the installed model
 # runner on an installed example model with no module directory given.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(_prefix ${WORK_DIR}/prefix)
@@ -21,6 +22,24 @@ run(${CMAKE_COMMAND} --build ${WORK_DIR}/consumer -j 4)
 run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/consumer
     ${CMAKE_CTEST_COMMAND} --output-on-failure -j 4)
 message(STATUS "${_out}")
+
+# Each installed target links on its own.
+run(${CMAKE_COMMAND} -S ${TARGETS_DIR} -B ${WORK_DIR}/targets
+    -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${_prefix} ${FORWARD})
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/targets -j 4)
+run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/targets
+    ${CMAKE_CTEST_COMMAND} --output-on-failure)
+
+# No header internal to a room is installed.
+foreach(_internal host/call_guard.h host/method_dispatch.h
+                  host/temporary_record.h registry/registry_message.h
+                  registry/definition_record.h
+                  support/version_gate_internal.h
+                  standin/embedded/embedded_state.h)
+  if(EXISTS ${_prefix}/include/orvane/${_internal})
+    message(FATAL_ERROR "internal header installed: ${_internal}")
+  endif()
+endforeach()
 
 # The consumer's modules install beside the package's; the installed runner
 # finds them there.

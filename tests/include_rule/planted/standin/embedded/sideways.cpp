@@ -1,0 +1,3 @@
+// The embedded services reaching across to the product side.
+#include "host/mx_services.h"
+#include "registry/vardec.h"

@@ -1,0 +1,20 @@
+// A test driver's view of the embedded MATLAB services, from
+// Orvane::mx_embedded alone.
+#include <cstdio>
+
+#include "standin/embedded/embedded_host.h"
+
+int main() {
+  std::size_t persistent = 1;
+  const std::string error = embedded::runCall([&] {
+    void *block = mxMalloc(16);
+    mexMakeMemoryPersistent(block);
+    mxFree(block);
+    mexPrintf("printed\n");
+    persistent = embedded::livePersistentBlocks();
+  });
+  const bool ok = error.empty() && persistent == 0 &&
+                  embedded::takeConsole() == "printed\n";
+  std::printf("mx_embedded %s\n", ok ? "ok" : "no");
+  return ok ? 0 : 1;
+}

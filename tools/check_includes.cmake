@@ -1,0 +1,75 @@
+# Checks the include rule of ARCHITECTURE.md: every quoted include of a
+# file in a room names a room that the file's room may include.
+#
+#   cmake -DROOT=<tree> [-DRULES=<tree>/ARCHITECTURE.md] -P check_includes.cmake
+cmake_minimum_required(VERSION 3.25)
+if(NOT ROOT)
+  message(FATAL_ERROR "check_includes: give -DROOT=<tree>")
+endif()
+if(NOT RULES)
+  set(RULES ${ROOT}/ARCHITECTURE.md)
+endif()
+
+# The rule table: "| `room` | `allowed` `allowed` ... |".
+file(STRINGS ${RULES} _rows REGEX "^\\| `[a-z/_]+` \\|[^|]*\\|$")
+set(_rooms "")
+foreach(_row ${_rows})
+  string(REGEX MATCH "^\\| `([a-z/_]+)` \\|([^|]*)\\|$" _ "${_row}")
+  set(_room ${CMAKE_MATCH_1})
+  string(REGEX MATCHALL "`[a-z/_]+`" _allowed "${CMAKE_MATCH_2}")
+  string(REPLACE "`" "" _allowed "${_allowed}")
+  list(APPEND _rooms ${_room})
+  string(REPLACE "/" "_" _key ${_room})
+  set(_allowed_${_key} ${_allowed})
+endforeach()
+if(NOT _rooms)
+  message(FATAL_ERROR "check_includes: no rule table in ${RULES}")
+endif()
+
+# The room a path lies in: the longest room path it starts with.
+function(room_of path out)
+  set(_best "")
+  foreach(_room ${_rooms})
+    string(LENGTH "${_room}" _length)
+    string(LENGTH "${_best}" _best_length)
+    if(path MATCHES "^${_room}/" AND _length GREATER _best_length)
+      set(_best ${_room})
+    endif()
+  endforeach()
+  set(${out} "${_best}" PARENT_SCOPE)
+endfunction()
+
+set(_faults "")
+set(_checked 0)
+foreach(_room ${_rooms})
+  file(GLOB_RECURSE _files RELATIVE ${ROOT}
+       ${ROOT}/${_room}/*.h ${ROOT}/${_room}/*.c ${ROOT}/${_room}/*.cpp)
+  foreach(_file ${_files})
+    room_of(${_file} _own)
+    if(NOT _own STREQUAL _room)
+      continue()  # checked with its own, deeper room
+    endif()
+    math(EXPR _checked "${_checked} + 1")
+    string(REPLACE "/" "_" _key ${_own})
+    file(STRINGS ${ROOT}/${_file} _lines
+         REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+    foreach(_line ${_lines})
+      string(REGEX MATCH "\"([^\"]+)\"" _ "${_line}")
+      set(_target ${CMAKE_MATCH_1})
+      room_of(${_target} _theirs)
+      if(_theirs STREQUAL "")
+        list(APPEND _faults "${_file}: includes \"${_target}\", which is in no room")
+      elseif(NOT _theirs STREQUAL _own AND NOT _theirs IN_LIST _allowed_${_key})
+        list(APPEND _faults
+             "${_file}: includes \"${_target}\": ${_own} may not include ${_theirs}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(_faults)
+  list(LENGTH _faults _count)
+  string(REPLACE ";" "\n  " _text "${_faults}")
+  message(FATAL_ERROR "include rule broken ${_count} time(s):\n  ${_text}")
+endif()
+message(STATUS "include rule kept by ${_checked} files")
