@@ -421,6 +421,8 @@ bool mxIsDouble(const mxArray *array) {
 bool mxIsLogical(const mxArray *array) {
   return array != nullptr && array->classId == mxLOGICAL_CLASS;
 }
+// The embedded layer stores every array dense.
+bool mxIsSparse(const mxArray *) { return false; }
 
 mxClassID mxGetClassID(const mxArray *array) {
   return array != nullptr ? array->classId : mxUNKNOWN_CLASS;
