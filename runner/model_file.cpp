@@ -32,6 +32,22 @@ bool IsGoodName(const std::string &name) {
   return name.front() != '/' && name.back() != '/';
 }
 
+// "<block>:<port>" with a port number from 0; false when it is not.
+bool ReadPort(const std::string &word, std::string *block, int *port) {
+  const std::size_t colon = word.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == word.size() ||
+      word.size() - colon > 10)
+    return false;
+  int value = 0;
+  for (std::size_t i = colon + 1; i < word.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(word[i]))) return false;
+    value = value * 10 + (word[i] - '0');
+  }
+  *block = word.substr(0, colon);
+  *port = value;
+  return true;
+}
+
 }  // namespace
 
 bool ReadModelFile(const std::string &text, ModelFile *model,
@@ -89,12 +105,36 @@ bool ReadModelFile(const std::string &text, ModelFile *model,
       block.params = line.substr(at);
       block.paramsColumn = static_cast<int>(at) + 1;
       result.blocks.push_back(std::move(block));
+    } else if (keyword == "connect") {
+      if (result.name.empty())
+        return fail(first, "a connection before the model line");
+      ConnectLine c;
+      c.line = first;
+      const std::string from = NextWord(line, &at);
+      const std::string arrow = NextWord(line, &at);
+      const std::string to = NextWord(line, &at);
+      if (!ReadPort(from, &c.from, &c.fromPort) || arrow != "->" ||
+          !ReadPort(to, &c.to, &c.toPort) || !NextWord(line, &at).empty())
+        return fail(first, "a connection reads: connect A:0 -> B:1");
+      result.connections.push_back(std::move(c));
     } else {
       return fail(first, "unknown line '" + keyword + "'");
     }
   }
   if (result.name.empty()) return fail(lineNumber, "no model line");
   if (result.blocks.empty()) return fail(lineNumber, "the model has no blocks");
+  for (std::size_t i = 0; i < result.connections.size(); ++i) {
+    const ConnectLine &c = result.connections[i];
+    for (const std::string *name : {&c.from, &c.to})
+      if (names.count(*name) == 0)
+        return fail(c.line, "the connection names no block " + *name);
+    for (std::size_t j = 0; j < i; ++j)
+      if (result.connections[j].to == c.to &&
+          result.connections[j].toPort == c.toPort)
+        return fail(c.line, "input " + std::to_string(c.toPort) + " of " +
+                                c.to + " is already fed by the line on line " +
+                                std::to_string(result.connections[j].line));
+  }
   *model = std::move(result);
   return true;
 }

@@ -1,5 +1,7 @@
 #include "runner/model_runner.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -115,11 +117,63 @@ class Run {
     return true;
   }
 
-  void run(int steps) {
+  // The model file's lines between its blocks, by block index.
+  bool connect(std::string *error) {
+    for (const ConnectLine &line : file_.connections) {
+      Connection c;
+      c.fromBlock = IndexOf(line.from);
+      c.toBlock = IndexOf(line.to);
+      c.fromPort = line.fromPort;
+      c.toPort = line.toPort;
+      c.where = "line " + std::to_string(line.line);
+      if (c.fromBlock < 0 || c.toBlock < 0) {
+        *error = c.where + ": the connection names no block of the model";
+        return false;
+      }
+      model_.connections.push_back(c);
+    }
+    return true;
+  }
+
+  // The traced ports, once the compilation settled them.
+  bool prepareTraces(const RunOptions &options, std::string *error) {
+    for (const std::string &trace : options.traces) {
+      const std::size_t colon = trace.rfind(':');
+      const int block =
+          colon == std::string::npos ? -1 : IndexOf(trace.substr(0, colon));
+      int port = -1;
+      if (colon != std::string::npos &&
+          std::sscanf(trace.c_str() + colon + 1, "%d", &port) != 1)
+        port = -1;
+      if (block < 0) {
+        *error = "--trace " + trace + ": the model has no such block";
+        return false;
+      }
+      TraceReport t;
+      t.block = model_.blocks()[block]->path();
+      t.name = trace;
+      t.port = port;
+      report_.traces.push_back(t);
+      traceBlocks_.push_back(block);
+    }
+    return true;
+  }
+
+  void run(const RunOptions &options) {
+    const int steps = options.steps;
     report_.model = model_.name();
     report_.steps = steps;
-    report_.compiled = model_.compile();
+    report_.wired = !model_.connections.empty();
+    model_.settings = options.settings;
+    report_.compiled = model_.compileModel();
     if (!report_.compiled) addError("compile");
+    report_.stepSize = model_.stepSize();
+    report_.solver = options.settings.solver == Solver::Ode4 ? "ode4" : "ode1";
+    if (report_.compiled && report_.wired)
+      for (int b : model_.runOrder())
+        report_.runOrder.push_back(model_.blocks()[b]->path());
+    for (const std::string &input : model_.unconnectedInputs())
+      report_.warnings.push_back(input + " is not connected and reads zero");
     takeConsole("compile");
     report_.afterCompile = DescribeRegistry(model_);
     bool settled = true;
@@ -132,13 +186,18 @@ class Run {
     }
 
     bool ok = report_.compiled;
+    if (ok && !model_.startModel()) {
+      addError("simulate");
+      ok = false;
+    }
     for (int step = 0; ok && step < steps; ++step) {
-      for (auto &block : model_.blocks())
-        if (ok && !model_.methodCall(*block, SS_CALL_OUTPUTS)) {
-          addError("simulate");
-          ok = false;
-        }
-      if (ok) ++report_.stepsRun;
+      if (!model_.stepModel(step)) {
+        addError("simulate");
+        ok = false;
+        break;
+      }
+      ++report_.stepsRun;
+      recordTraces(step);
     }
     takeConsole("simulate");
 
@@ -157,6 +216,56 @@ class Run {
   }
 
  private:
+  int IndexOf(const std::string &name) const {
+    for (std::size_t i = 0; i < file_.blocks.size(); ++i)
+      if (file_.blocks[i].name == name) return static_cast<int>(i);
+    return -1;
+  }
+
+  // Each traced port's elements as numbers, after the step's outputs; a
+  // port the block does not have, or of a type without numbers, records
+  // nothing.
+  void recordTraces(int step) {
+    if (report_.traces.empty()) return;
+    report_.times.push_back(model_.stepTime(step));
+    for (std::size_t i = 0; i < report_.traces.size(); ++i) {
+      TraceReport &trace = report_.traces[i];
+      Block &block = *model_.blocks()[traceBlocks_[i]];
+      std::vector<double> values;
+      if (trace.port >= 0 && trace.port < block.numOutputPorts()) {
+        const ssOutputPort &out = block.output(trace.port);
+        for (int e = 0; out.signal != nullptr && e < out.width; ++e)
+          values.push_back(ElementValue(out.signal, out.dataType, e));
+      }
+      trace.values.push_back(values);
+    }
+  }
+
+  static double ElementValue(const void *signal, DTypeId type, int e) {
+    switch (type) {
+      case SS_DOUBLE:
+        return static_cast<const double *>(signal)[e];
+      case SS_SINGLE:
+        return static_cast<const float *>(signal)[e];
+      case SS_INT8:
+        return static_cast<const int8_t *>(signal)[e];
+      case SS_UINT8:
+        return static_cast<const uint8_t *>(signal)[e];
+      case SS_INT16:
+        return static_cast<const int16_t *>(signal)[e];
+      case SS_UINT16:
+        return static_cast<const uint16_t *>(signal)[e];
+      case SS_INT32:
+        return static_cast<const int32_t *>(signal)[e];
+      case SS_UINT32:
+        return static_cast<const uint32_t *>(signal)[e];
+      case SS_BOOLEAN:
+        return static_cast<const uint8_t *>(signal)[e];
+      default:
+        return std::nan("");
+    }
+  }
+
   // A column from the parameter parser, counted on the block's line.
   static std::string ColumnOnLine(const std::string &error, int offset) {
     int column = 0;
@@ -187,6 +296,7 @@ class Run {
   const ModelFile &file_;
   RunReport &report_;
   Model model_;
+  std::vector<int> traceBlocks_;
 };
 
 }  // namespace
@@ -217,8 +327,10 @@ bool RunModel(const ModelFile &file, const RunOptions &options,
   embedded::clearConsole();
   try {
     Run run(file, report);
-    if (!run.load(options, error)) return false;
-    run.run(options.steps);
+    if (!run.load(options, error) || !run.connect(error) ||
+        !run.prepareTraces(options, error))
+      return false;
+    run.run(options);
   } catch (const std::runtime_error &e) {
     *error = e.what();
     return false;

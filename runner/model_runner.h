@@ -11,6 +11,7 @@
 
 #include "runner/model_file.h"
 #include "runner/registry_report.h"
+#include "standin/simhost/sim_host.h"
 
 namespace simhost {
 
@@ -45,9 +46,26 @@ struct ConsoleReport {
   std::string text;
 };
 
+// The values an output port held at each major step.
+struct TraceReport {
+  std::string block;  // the block's path
+  std::string name;   // as the option named it: "<block>:<port>"
+  int port = 0;
+  std::vector<std::vector<double>> values;  // per step, one per element
+};
+
 struct RunReport {
   std::string model;
   int steps = 0;
+  // A model with connections, whose report also shows the step size, the
+  // inputs no line feeds (warnings) and the traces.
+  bool wired = false;
+  double stepSize = 1.0;
+  std::vector<std::string> warnings;
+  std::vector<std::string> runOrder;  // block paths, when wired
+  std::string solver;
+  std::vector<double> times;  // of the steps run, when traced
+  std::vector<TraceReport> traces;
   std::vector<BlockReport> blocks;
   bool compiled = false;
   RegistryReport afterCompile;
@@ -60,6 +78,9 @@ struct RunReport {
 
 struct RunOptions {
   int steps = 1;
+  SimulationSettings settings;
+  // The output ports to trace, as "<block>:<port>".
+  std::vector<std::string> traces;
   // Where module names are looked up, in order.
   std::vector<std::string> moduleDirs;
   // The model file's directory: module paths are relative to it.
@@ -80,6 +101,9 @@ bool RunModel(const ModelFile &file, const RunOptions &options,
 
 std::string FormatTextReport(const RunReport &report);
 std::string FormatJsonReport(const RunReport &report);
+// The traces as CSV: a header "t,<trace>..." (a port of several elements
+// gives a column per element, "<trace>[i]"), then a row per step.
+std::string FormatTraceCsv(const RunReport &report);
 
 }  // namespace simhost
 

@@ -2,7 +2,12 @@
 // described in a model file on the stand-in host, and reports each block's
 // declared interface, the registry, console lines and errors.
 //
-//   orvane_run_model [--json] [--steps N] [--modules DIR]... MODEL
+//   orvane_run_model [--json] [--steps N] [--modules DIR]...
+//                    [--step-size H] [--solver ode1|ode4]
+//                    [--trace BLOCK:PORT]... [--csv FILE] MODEL
+//
+// --trace records an output port's values at every major step, shown in
+// the report; --csv also writes them to FILE for plotting.
 //
 // Module names are looked up in each --modules directory, then beside the
 // model file, then in the modules directory that comes with the runner.
@@ -28,7 +33,9 @@
 namespace {
 
 const char *const kUsage =
-    "usage: orvane_run_model [--json] [--steps N] [--modules DIR]... MODEL\n";
+    "usage: orvane_run_model [--json] [--steps N] [--modules DIR]...\n"
+    "                        [--step-size H] [--solver ode1|ode4]\n"
+    "                        [--trace BLOCK:PORT]... [--csv FILE] MODEL\n";
 
 int Usage(const std::string &problem) {
   std::fprintf(stderr, "orvane_run_model: %s\n%s", problem.c_str(), kUsage);
@@ -69,12 +76,24 @@ bool ParseSteps(const char *text, int *steps) {
   return true;
 }
 
+bool ParseStepSize(const char *text, double *size) {
+  char *end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text, &end);
+  if (errno != 0 || end == text || *end != '\0' || !(value > 0.0) ||
+      !(value < 1e300))
+    return false;
+  *size = value;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   simhost::RunOptions options;
   bool json = false;
   std::string modelPath;
+  std::string csvPath;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--json") {
@@ -86,6 +105,24 @@ int main(int argc, char **argv) {
       if (++i == argc || argv[i][0] == '\0')
         return Usage("--modules needs a directory");
       options.moduleDirs.push_back(argv[i]);
+    } else if (arg == "--step-size") {
+      if (++i == argc || !ParseStepSize(argv[i], &options.settings.stepSize))
+        return Usage("--step-size needs a positive number");
+    } else if (arg == "--solver") {
+      const std::string solver = ++i < argc ? argv[i] : "";
+      if (solver == "ode1")
+        options.settings.solver = simhost::Solver::Ode1;
+      else if (solver == "ode4")
+        options.settings.solver = simhost::Solver::Ode4;
+      else
+        return Usage("--solver needs ode1 or ode4");
+    } else if (arg == "--trace") {
+      if (++i == argc || std::strchr(argv[i], ':') == nullptr)
+        return Usage("--trace needs BLOCK:PORT");
+      options.traces.push_back(argv[i]);
+    } else if (arg == "--csv") {
+      if (++i == argc || argv[i][0] == '\0') return Usage("--csv needs a file");
+      csvPath = argv[i];
     } else if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -98,6 +135,8 @@ int main(int argc, char **argv) {
     }
   }
   if (modelPath.empty()) return Usage("no model file");
+  if (!csvPath.empty() && options.traces.empty())
+    return Usage("--csv needs at least one --trace");
 
   std::ifstream in(modelPath, std::ios::binary);
   if (!in) {
@@ -127,5 +166,15 @@ int main(int argc, char **argv) {
   const std::string out = json ? simhost::FormatJsonReport(report)
                                : simhost::FormatTextReport(report);
   std::fwrite(out.data(), 1, out.size(), stdout);
+  if (!csvPath.empty()) {
+    std::ofstream csv(csvPath, std::ios::binary);
+    const std::string table = simhost::FormatTraceCsv(report);
+    if (!csv ||
+        !csv.write(table.data(), static_cast<std::streamsize>(table.size()))) {
+      std::fprintf(stderr, "orvane_run_model: cannot write %s\n",
+                   csvPath.c_str());
+      return 2;
+    }
+  }
   return report.errors.empty() ? 0 : 1;
 }

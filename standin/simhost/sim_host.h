@@ -59,6 +59,25 @@ struct DimensionRegistration {
 
 class Model;
 
+// A line from one block's output port to another block's input port, with
+// where the model gives it (for messages: "line 4, column 1").
+struct Connection {
+  int fromBlock = 0;  // index in the model's blocks
+  int fromPort = 0;
+  int toBlock = 0;
+  int toPort = 0;
+  std::string where;
+};
+
+enum class Solver { Ode1, Ode4 };
+
+struct SimulationSettings {
+  double stepSize = 0.0;  // 0: the smallest discrete sample time, else 1
+  Solver solver = Solver::Ode1;
+};
+
+struct WiredSimulation;
+
 // One block of a model: its record, its dialog parameters (persistent
 // copies owned by the block) and the port records the host created.
 class Block {
@@ -90,6 +109,25 @@ class Block {
 
  private:
   friend class Model;
+
+  // A line from one block's output port to another block's input port, with
+  // where the model gives it (for messages: "line 4, column 1").
+  struct Connection {
+    int fromBlock = 0;  // index in the model's blocks
+    int fromPort = 0;
+    int toBlock = 0;
+    int toPort = 0;
+    std::string where;
+  };
+
+  enum class Solver { Ode1, Ode4 };
+
+  struct SimulationSettings {
+    double stepSize = 0.0;  // 0: the smallest discrete sample time, else 1
+    Solver solver = Solver::Ode1;
+  };
+
+  struct WiredSimulation;
   Block(Model *model, std::string path, std::string sfunctionName,
         MexFunction entry, const std::vector<const mxArray *> &params);
   static int_T registerInputs(void *arg, int_T n);
@@ -154,6 +192,28 @@ class Model {
   // Output calls for each block at each step, then terminate.
   bool simulate(int steps);
 
+  // The road of a run as the host takes it, for models of any blocks:
+  // compile (sizes, with connections: width and type propagation and the
+  // wiring checks; sample times, work widths, sorting by direct
+  // feedthrough), start (mdlStart, mdlInitializeConditions), major steps
+  // at t = k * stepSize (outputs and updates of the blocks with a sample
+  // hit, then the solver's step of the continuous states). A model without
+  // connections compiles block by block as compile() does. Each answers
+  // false with error() set.
+  std::vector<Connection> connections;
+  SimulationSettings settings;
+  bool compileModel();
+  bool startModel();
+  bool stepModel(int step);
+  // After compileModel: the step size in use and the inputs that no line
+  // feeds in a model with connections ("<path> input <n>").
+  double stepSize() const;
+  std::vector<std::string> unconnectedInputs() const;
+  // The blocks' indices in the order their outputs run.
+  std::vector<int> runOrder() const;
+  // The time of a step.
+  double stepTime(int step) const;
+
   // The error that ended the last failing call, with the block's path:
   // "<path>: <text>".
   const std::string &error() const { return error_; }
@@ -192,6 +252,9 @@ class Model {
   std::vector<std::unique_ptr<Block>> blocks_;
   std::string error_;
   int nextTypeId_ = 9;
+  // Shared only for its deleter, which the incomplete type needs here.
+  std::shared_ptr<WiredSimulation> simulation_;
+  friend struct WiredSimulation;
 };
 
 }  // namespace simhost
