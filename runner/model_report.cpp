@@ -16,6 +16,21 @@ std::string Number(double value) {
   return text;
 }
 
+// Traced values and their times with 12 significant digits: as many as a
+// plot shows, and the same on every target whatever the rounding of its
+// floating-point unit.
+std::string TraceNumber(double value) {
+  if (!std::isfinite(value))
+    return std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.12g", value);
+  return text;
+}
+
+std::string JsonTraceNumber(double value) {
+  return std::isfinite(value) ? TraceNumber(value) : "null";
+}
+
 std::string Dims(const std::vector<int> &dims) {
   std::string text;
   for (int d : dims) text += (text.empty() ? "" : "x") + std::to_string(d);
@@ -149,12 +164,12 @@ std::vector<std::vector<std::string>> TraceRows(const RunReport &report) {
     for (const std::string &name : TraceColumns(t)) header.push_back(name);
   rows.push_back(header);
   for (std::size_t step = 0; step < report.times.size(); ++step) {
-    std::vector<std::string> row = {Number(report.times[step])};
+    std::vector<std::string> row = {TraceNumber(report.times[step])};
     for (const TraceReport &t : report.traces) {
       const std::size_t columns = TraceColumns(t).size();
       for (std::size_t i = 0; i < columns; ++i)
         row.push_back(step < t.values.size() && i < t.values[step].size()
-                          ? Number(t.values[step][i])
+                          ? TraceNumber(t.values[step][i])
                           : "");
     }
     rows.push_back(row);
@@ -206,6 +221,8 @@ std::string FormatTextReport(const RunReport &report) {
     for (const PortReport &p : b.outputs) text += PortText("output", p, false);
     for (const auto &[period, offset] : b.sampleTimes)
       text += SampleTimeText(period, offset);
+    for (const std::string &d : b.declarations)
+      text += "  declares " + d + "\n";
   }
   text += "\n";
   for (const ConsoleReport &c : report.console) {
@@ -229,7 +246,7 @@ std::string FormatTextReport(const RunReport &report) {
     text += "simulated " + std::to_string(report.stepsRun) + " of " +
             std::to_string(report.steps) + " steps\n";
   if (report.compiled && (report.wired || !report.traces.empty()))
-    text += "step size " + Number(report.stepSize) + ", solver " +
+    text += "step size " + TraceNumber(report.stepSize) + ", solver " +
             report.solver + "\n";
   text +=
       report.terminated ? "terminated\n" : "termination ended by an error\n";
@@ -259,7 +276,14 @@ std::string FormatJsonReport(const RunReport &report) {
       block += std::string(i ? ", " : "") +
                "{\"period\": " + JsonNumber(b.sampleTimes[i].first) +
                ", \"offset\": " + JsonNumber(b.sampleTimes[i].second) + "}";
-    return block + "]}";
+    block += "]";
+    if (!b.declarations.empty()) {
+      block += ", \"declarations\": [";
+      for (std::size_t i = 0; i < b.declarations.size(); ++i)
+        block += (i ? ", " : "") + Json(b.declarations[i]);
+      block += "]";
+    }
+    return block + "}";
   });
   text += ",\n  \"compiled\": " + JsonBool(report.compiled);
   text += ",\n  \"registryAfterCompile\": " + JsonRegistry(report.afterCompile);
@@ -277,7 +301,7 @@ std::string FormatJsonReport(const RunReport &report) {
     return "{\"phase\": " + Json(c.phase) + ", \"text\": " + Json(c.text) + "}";
   });
   if (report.wired || !report.traces.empty()) {
-    text += ",\n  \"stepSize\": " + JsonNumber(report.stepSize) +
+    text += ",\n  \"stepSize\": " + JsonTraceNumber(report.stepSize) +
             ",\n  \"solver\": " + Json(report.solver);
     text += ",\n  \"runOrder\": ";
     text += JsonList(report.runOrder, "  ",
@@ -287,7 +311,7 @@ std::string FormatJsonReport(const RunReport &report) {
                      [](const std::string &w) { return Json(w); });
     text += ",\n  \"times\": [";
     for (std::size_t i = 0; i < report.times.size(); ++i)
-      text += (i ? ", " : "") + JsonNumber(report.times[i]);
+      text += (i ? ", " : "") + JsonTraceNumber(report.times[i]);
     text += "],\n  \"traces\": ";
     text += JsonList(report.traces, "  ", [](const TraceReport &t) {
       std::string trace =
@@ -296,7 +320,7 @@ std::string FormatJsonReport(const RunReport &report) {
       for (std::size_t s = 0; s < t.values.size(); ++s) {
         trace += std::string(s ? ", " : "") + "[";
         for (std::size_t i = 0; i < t.values[s].size(); ++i)
-          trace += (i ? ", " : "") + JsonNumber(t.values[s][i]);
+          trace += (i ? ", " : "") + JsonTraceNumber(t.values[s][i]);
         trace += "]";
       }
       return trace + "]}";

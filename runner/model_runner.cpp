@@ -51,6 +51,34 @@ PortReport DescribePort(Model &model, int index, const Port &port) {
   return r;
 }
 
+// The declarations only the real platform acts on, by the names blocks
+// write them with.
+std::vector<std::string> Declarations(const ssDeclarations &d) {
+  static const char *const kCompliance[] = {
+      "USE_DEFAULT_SIM_STATE", "HAS_NO_SIM_STATE", "DISALLOW_SIM_STATE",
+      "USE_CUSTOM_SIM_STATE"};
+  static const char *const kInheritance[] = {
+      "USE_DEFAULT_FOR_DISCRETE_INHERITANCE",
+      "DISALLOW_SAMPLE_TIME_INHERITANCE",
+      "USE_DISCRETE_SAMPLE_TIME_INHERITANCE"};
+  const auto name = [](const char *const *names, int count, int value) {
+    return value >= 0 && value < count ? std::string(names[value])
+                                       : std::to_string(value);
+  };
+  std::vector<std::string> out;
+  if (d.declared & SS_DECLARED_MODEL_REFERENCE_INHERITANCE)
+    out.push_back("model reference sample time inheritance " +
+                  name(kInheritance, 3, d.modelReferenceInheritance));
+  if (d.declared & SS_DECLARED_SIM_STATE_COMPLIANCE)
+    out.push_back("sim state compliance " +
+                  name(kCompliance, 4, d.simStateCompliance));
+  if (d.declared & SS_DECLARED_RUN_TIME_PARAMS)
+    out.push_back("run-time parameters " + std::to_string(d.runTimeParams));
+  if (d.declared & SS_DECLARED_MODEL_INFO)
+    out.push_back("model information registered");
+  return out;
+}
+
 // settled: the host's compilation passed the block, so its sample times
 // are set.
 BlockReport DescribeBlock(Model &model, Block &block, const BlockLine &line,
@@ -70,6 +98,7 @@ BlockReport DescribeBlock(Model &model, Block &block, const BlockLine &line,
   }
   for (int port = 0; port < block.numOutputPorts(); ++port)
     r.outputs.push_back(DescribePort(model, port, block.output(port)));
+  r.declarations = Declarations(S->declarations);
   for (int i = 0; settled && i < S->sampleTimes.count; ++i)
     r.sampleTimes.emplace_back(S->sampleTimes.sampleTimes[i],
                                S->sampleTimes.offsetTimes[i]);
@@ -176,13 +205,10 @@ class Run {
       report_.warnings.push_back(input + " is not connected and reads zero");
     takeConsole("compile");
     report_.afterCompile = DescribeRegistry(model_);
-    bool settled = true;
     for (std::size_t i = 0; i < file_.blocks.size(); ++i) {
       Block &block = *model_.blocks()[i];
-      if (!report_.compiled && report_.errors.front().block == block.path())
-        settled = false;
-      report_.blocks.push_back(
-          DescribeBlock(model_, block, file_.blocks[i], settled));
+      report_.blocks.push_back(DescribeBlock(model_, block, file_.blocks[i],
+                                             block.sampleTimesSet()));
     }
 
     bool ok = report_.compiled;
@@ -191,13 +217,12 @@ class Run {
       ok = false;
     }
     for (int step = 0; ok && step < steps; ++step) {
-      if (!model_.stepModel(step)) {
+      if (!model_.stepModel(step, [&] { recordTraces(step); })) {
         addError("simulate");
         ok = false;
         break;
       }
       ++report_.stepsRun;
-      recordTraces(step);
     }
     takeConsole("simulate");
 
@@ -235,7 +260,8 @@ class Run {
       if (trace.port >= 0 && trace.port < block.numOutputPorts()) {
         const ssOutputPort &out = block.output(trace.port);
         for (int e = 0; out.signal != nullptr && e < out.width; ++e)
-          values.push_back(ElementValue(out.signal, out.dataType, e));
+          values.push_back(ElementValue(out.signal, out.dataType, e) +
+                           0.0);  // -0 shows as 0
       }
       trace.values.push_back(values);
     }

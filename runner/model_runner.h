@@ -33,6 +33,9 @@ struct BlockReport {
   std::vector<PortReport> inputs;
   std::vector<PortReport> outputs;
   std::vector<std::pair<double, double>> sampleTimes;  // period, offset
+  // What the block declared that only the real platform acts on, as
+  // "<what> <value>" texts.
+  std::vector<std::string> declarations;
 };
 
 struct ErrorReport {

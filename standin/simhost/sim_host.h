@@ -100,6 +100,9 @@ class Block {
   // that has none; compile() does so after a block's sample times.
   void attachOutputSignals();
 
+  // Whether the block's sample times call ran without an error.
+  bool sampleTimesSet() const { return sampleTimesSet_; }
+
   // The 38 numbers of the last sizes call.
   const std::vector<double> &sizesResult() const { return sizesResult_; }
 
@@ -148,6 +151,7 @@ class Block {
   std::vector<real_T> sampleTimes_;
   std::vector<real_T> offsetTimes_;
   std::vector<double> sizesResult_;
+  bool sampleTimesSet_ = false;
 };
 
 class Model {
@@ -204,7 +208,9 @@ class Model {
   SimulationSettings settings;
   bool compileModel();
   bool startModel();
-  bool stepModel(int step);
+  // afterOutputs runs once the step's major outputs are set, before the
+  // updates and the solver change what they show.
+  bool stepModel(int step, const std::function<void()> &afterOutputs = {});
   // After compileModel: the step size in use and the inputs that no line
   // feeds in a model with connections ("<path> input <n>").
   double stepSize() const;

@@ -396,8 +396,12 @@ bool WiredSimulation::sort() {
         break;
       }
   }
+  // In the direction the signals flow, from the loop's first block in the
+  // model.
   std::vector<int> loop(path.begin() + seen[b], path.end());
   std::reverse(loop.begin(), loop.end());
+  std::rotate(loop.begin(), std::min_element(loop.begin(), loop.end()),
+              loop.end());
   std::string text = "algebraic loop: ";
   for (int l : loop) text += model.blocks_[l]->path() + " -> ";
   text += model.blocks_[loop.front()]->path();
@@ -423,6 +427,7 @@ bool Model::compileModel() {
       return false;
     for (auto &block : blocks_) {
       if (!methodCall(*block, SS_CALL_INITIALIZE_SAMPLE_TIMES)) return false;
+      block->sampleTimesSet_ = true;
       block->attachOutputSignals();
     }
   }

@@ -117,11 +117,12 @@ bool Model::startModel() {
   return true;
 }
 
-bool Model::stepModel(int step) {
+bool Model::stepModel(int step, const std::function<void()> &afterOutputs) {
   if (simulation_ == nullptr) return false;
   WiredSimulation &sim = *simulation_;
   const double t = stepTime(step);
   if (!sim.outputs(t, false)) return false;
+  if (afterOutputs) afterOutputs();
   for (int b : sim.order) {
     Block &block = *blocks_[b];
     // The hits of this step, as the outputs saw them.

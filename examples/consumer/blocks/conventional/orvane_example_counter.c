@@ -72,7 +72,11 @@ static void mdlUpdate(SimStruct *S, int_T tid) {
   x[0] += mxGetScalar(STEP_PARAM(S));
 }
 
-static void mdlTerminate(SimStruct *S) { UNUSED_ARG(S); }
+/* printf reaches the host's console in a MEX build. */
+static void mdlTerminate(SimStruct *S) {
+  real_T *x = ssGetRealDiscStates(S);
+  if (x != NULL) printf("%s counted to %g\n", ssGetPath(S), x[0]);
+}
 
 #ifdef MATLAB_MEX_FILE
 #include "simulink.c"
