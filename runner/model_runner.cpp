@@ -6,6 +6,7 @@
 #include "runner/matlab_literal.h"
 #include "runner/module_search.h"
 #include "runner/registry_report.h"
+#include "runner/utf8.h"
 #include "standin/embedded/embedded_host.h"
 #include "standin/simhost/sim_host.h"
 
@@ -98,7 +99,7 @@ class Run {
     return true;
   }
 
-  void run(int steps) {
+  void run(int steps, bool check) {
     report_.model = model_.name();
     report_.steps = steps;
     report_.compiled = model_.compile();
@@ -137,6 +138,9 @@ class Run {
     }
     takeConsole("terminate");
     report_.afterTerminate = DescribeRegistry(model_);
+    // While every module is still loaded.
+    report_.checked = check;
+    if (check) report_.findings = CheckWhatBlocksLeft(model_, report_);
   }
 
  private:
@@ -156,7 +160,10 @@ class Run {
 
   void takeConsole(const std::string &phase) {
     const std::string text = embedded::takeConsole();
-    if (!text.empty()) report_.console.push_back({phase, text});
+    if (text.empty()) return;
+    ConsoleReport console{phase, "", 0};
+    console.text = Utf8Repaired(text, &console.replacedBytes);
+    report_.console.push_back(std::move(console));
   }
 
   const ModelFile &file_;
@@ -179,7 +186,7 @@ bool RunModel(const ModelFile &file, const RunOptions &options,
   try {
     Run run(file, report);
     if (!run.load(options, error)) return false;
-    run.run(options.steps);
+    run.run(options.steps, options.check);
   } catch (const std::runtime_error &e) {
     *error = {0, 0, e.what()};
     return false;

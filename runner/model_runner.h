@@ -5,10 +5,12 @@
 #ifndef ORVANE_RUNNER_MODEL_RUNNER_H
 #define ORVANE_RUNNER_MODEL_RUNNER_H
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "runner/model_check.h"
 #include "runner/model_file.h"
 #include "runner/module_search.h"
 #include "runner/registry_report.h"
@@ -43,7 +45,8 @@ struct ErrorReport {
 
 struct ConsoleReport {
   std::string phase;
-  std::string text;
+  std::string text;  // UTF-8: each byte that was not is U+FFFD
+  std::size_t replacedBytes = 0;
 };
 
 struct RunReport {
@@ -57,6 +60,8 @@ struct RunReport {
   RegistryReport afterTerminate;
   std::vector<ErrorReport> errors;
   std::vector<ConsoleReport> console;
+  bool checked = false;  // the run was asked for the check
+  std::vector<CheckFinding> findings;
 };
 
 struct RunOptions {
@@ -65,6 +70,8 @@ struct RunOptions {
   std::vector<std::string> moduleDirs;
   // The model file's directory: module paths are relative to it.
   std::string modelDir = ".";
+  // Check what the blocks leave behind after terminate.
+  bool check = false;
 };
 
 // The module file a model file's module text names; empty when none exists.
@@ -76,6 +83,10 @@ std::string ResolveModule(const std::string &module, const RunOptions &options);
 // report holds the run, errors included.
 bool RunModel(const ModelFile &file, const RunOptions &options,
               RunReport *report, ModelError *error);
+
+// The layout of the JSON report, raised when a field changes meaning or
+// goes; new fields may come without it.
+constexpr int kJsonFormatVersion = 1;
 
 std::string FormatTextReport(const RunReport &report);
 std::string FormatJsonReport(const RunReport &report);

@@ -26,10 +26,14 @@ const char *const kProgram = "orvane_run_model";
 const char *const kSynopsis = "[OPTION]... MODEL";
 constexpr long long kMaxSteps = 1000000000LL;
 
-enum OptionId { kJson, kSteps, kModules, kHelp, kVersion };
+enum OptionId { kJson, kCheck, kSteps, kModules, kHelp, kVersion };
 
 const std::vector<cli::Option> kOptions = {
     {"json", 0, nullptr, "write the report as JSON"},
+    {"check", 0, nullptr,
+     "after terminate, list what each block left behind: memory made\n"
+     "persistent and never freed, registry entries, registry damage,\n"
+     "an error status set at terminate (exit 3 when anything is found)"},
     {"steps", 0, "N", "simulate N steps, 0 to 1000000000 (default 1)"},
     {"modules", 0, "DIR",
      "look module names up in DIR first (may be repeated)"},
@@ -54,10 +58,12 @@ void PrintHelp() {
       "is a\n"
       "path relative to the model file.\n\n"
       "Exit status:\n"
-      "  0  the model ran\n"
-      "  1  an error ended the model\n"
+      "  0  the model ran (with --check: and left nothing behind)\n"
+      "  1  an error ended the model (with --check the check is still "
+      "printed)\n"
       "  2  the model could not be run: arguments, model file, module or\n"
-      "     parameters\n",
+      "     parameters\n"
+      "  3  the model ran, and --check found what a block left behind\n",
       kProgram, kSynopsis, cli::OptionsHelp(kOptions).c_str(),
       simhost::ModulePathSeparator());
 }
@@ -102,6 +108,9 @@ int ReadArguments(int argc, char **argv, Arguments *arguments) {
     switch (given.option - kOptions.data()) {
       case kJson:
         arguments->json = true;
+        break;
+      case kCheck:
+        arguments->run.check = true;
         break;
       case kSteps: {
         long long steps = 0;
@@ -182,5 +191,6 @@ int main(int argc, char **argv) {
   const std::string out = arguments.json ? simhost::FormatJsonReport(report)
                                          : simhost::FormatTextReport(report);
   std::fwrite(out.data(), 1, out.size(), stdout);
-  return report.errors.empty() ? 0 : 1;
+  if (!report.errors.empty()) return 1;
+  return report.findings.empty() ? 0 : 3;
 }

@@ -224,6 +224,7 @@ void releaseTree(mxArray *array) {
     if (element != nullptr) releaseTree(element);
   }
   state().arrays.erase(array);
+  if (!state().owners.empty()) state().owners.erase(array);
   delete array;
 }
 
@@ -399,6 +400,7 @@ void mexMakeArrayPersistent(mxArray *array) {
     return;
   }
   it->second = Holder::Persistent;
+  embedded::detail::notePersistentOwner(array);
 }
 
 bool mxIsChar(const mxArray *array) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "standin/embedded/embedded_state.h"
@@ -21,7 +22,7 @@ State &state() {
 }
 
 bool takeAllocation() {
-  State &s = state();
+  detail::State &s = state();
   ++s.allocations;
   if (s.failAt != 0 && s.allocations == s.failAt) {
     s.failAt = 0;  // one-shot
@@ -50,7 +51,7 @@ std::size_t countArrays(Holder holder) {
 }
 
 void releaseBlocks(bool persistentToo) {
-  State &s = state();
+  detail::State &s = state();
   for (auto it = s.blocks.begin(); it != s.blocks.end();) {
     if (!it->second.persistent || persistentToo) {
       std::free(it->first);
@@ -107,6 +108,20 @@ void *trackBlock(void *block, std::size_t bytes) {
 }
 
 }  // namespace
+
+void notePersistentOwner(const void *item) {
+  detail::State &s = state();
+  if (s.owner == nullptr) {
+    if (!s.owners.empty()) s.owners.erase(item);
+    return;
+  }
+  try {
+    s.owners[item] = s.owner;
+  } catch (const std::bad_alloc &) {
+    s.owners.erase(item);  // unattributed rather than a stale owner
+  }
+}
+
 }  // namespace detail
 
 using detail::Holder;
@@ -148,6 +163,28 @@ std::size_t livePersistentArrays() {
 std::size_t liveCallBlocks() { return detail::countBlocks(false); }
 std::size_t liveCallArrays() { return detail::countArrays(Holder::Call); }
 
+void setPersistentOwner(const void *owner) { state().owner = owner; }
+const void *persistentOwner() { return state().owner; }
+
+std::unordered_map<const void *, PersistentUse> livePersistentByOwner() {
+  std::unordered_map<const void *, PersistentUse> uses;
+  detail::State &s = state();
+  for (const auto &[item, owner] : s.owners) {
+    const auto block = s.blocks.find(const_cast<void *>(item));
+    if (block != s.blocks.end()) {
+      PersistentUse &use = uses[owner];
+      ++use.blocks;
+      use.bytes += block->second.bytes;
+      continue;
+    }
+    const auto array =
+        s.arrays.find(static_cast<mxArray *>(const_cast<void *>(item)));
+    if (array != s.arrays.end() && array->second == Holder::Persistent)
+      ++uses[owner].arrays;
+  }
+  return uses;
+}
+
 std::size_t allocationCount() { return state().allocations; }
 void resetAllocationCount() { state().allocations = 0; }
 void failAllocation(std::size_t number) { state().failAt = number; }
@@ -181,6 +218,7 @@ void mxFree(void *block) {
     return;
   }
   blocks.erase(it);
+  if (!state().owners.empty()) state().owners.erase(block);
   std::free(block);
 }
 
@@ -193,4 +231,5 @@ void mexMakeMemoryPersistent(void *block) {
     return;
   }
   it->second.persistent = true;
+  embedded::detail::notePersistentOwner(block);
 }

@@ -42,6 +42,11 @@ struct State {
   // Every live array, elements of cells and structs included.
   std::unordered_map<mxArray *, Holder> arrays;
 
+  // Who made each live persistent block or array persistent, when an owner
+  // was set then (see setPersistentOwner).
+  const void *owner = nullptr;
+  std::unordered_map<const void *, const void *> owners;
+
   std::size_t allocations = 0;
   std::size_t failAt = 0;
   int callDepth = 0;
@@ -65,6 +70,10 @@ bool takeAllocation();
 
 // Appends text to the console (and stdout when echoing).
 void writeConsole(const std::string &text);
+
+// Records the current owner (if any) of a block or array just made
+// persistent.
+void notePersistentOwner(const void *item);
 
 // Registers array and, below it, every element as Parent-held.
 void trackTree(mxArray *array, Holder holder);
