@@ -1,7 +1,10 @@
 // The model runner: compiles, simulates and terminates a model of blocks
 // described in a model file on the stand-in host, and reports each block's
 // declared interface, the registry, console lines and errors.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -44,17 +47,19 @@ void PrintHelp() {
       "prints each block's interface, the registry, console lines and "
       "errors.\n\n"
       "Options:\n%s\n"
-      "A module name is looked up in each --modules directory, then beside "
-      "the\n"
-      "model file, then in the runner's own module directory. A module with "
-      "a '/'\n"
-      "is a path relative to the model file.\n\n"
+      "A module name is looked up in each --modules directory, then in each\n"
+      "directory of ORVANE_MODULE_PATH (separated by '%c'), then beside the "
+      "model\n"
+      "file, then in the runner's own module directory. A module with a '/' "
+      "is a\n"
+      "path relative to the model file.\n\n"
       "Exit status:\n"
       "  0  the model ran\n"
       "  1  an error ended the model\n"
       "  2  the model could not be run: arguments, model file, module or\n"
       "     parameters\n",
-      kProgram, kSynopsis, cli::OptionsHelp(kOptions).c_str());
+      kProgram, kSynopsis, cli::OptionsHelp(kOptions).c_str(),
+      simhost::ModulePathSeparator());
 }
 
 std::string DirectoryOf(const std::string &path) {
@@ -146,7 +151,8 @@ int main(int argc, char **argv) {
   } else {
     std::ifstream in(arguments.modelPath, std::ios::binary);
     if (!in) {
-      std::fprintf(stderr, "%s: cannot read the file\n", modelName.c_str());
+      std::fprintf(stderr, "%s: cannot read the file: %s\n", modelName.c_str(),
+                   std::strerror(errno));
       return 2;
     }
     text << in.rdbuf();
@@ -154,6 +160,9 @@ int main(int argc, char **argv) {
 
   simhost::RunOptions &options = arguments.run;
   options.modelDir = fromStdin ? "." : DirectoryOf(arguments.modelPath);
+  if (const char *path = std::getenv("ORVANE_MODULE_PATH"))
+    for (const std::string &dir : simhost::SplitModulePath(path))
+      options.moduleDirs.push_back(dir);
   options.moduleDirs.push_back(options.modelDir);
   const std::string self = ExecutableDirectory();
   if (!self.empty()) {
@@ -162,11 +171,12 @@ int main(int argc, char **argv) {
   }
 
   simhost::ModelFile model;
-  std::string error;
+  simhost::ModelError error;
   simhost::RunReport report;
   if (!simhost::ReadModelFile(text.str(), &model, &error) ||
       !simhost::RunModel(model, options, &report, &error)) {
-    std::fprintf(stderr, "%s: %s\n", modelName.c_str(), error.c_str());
+    const std::string message = simhost::FormatModelError(modelName, error);
+    std::fprintf(stderr, "%s\n", message.c_str());
     return 2;
   }
   const std::string out = arguments.json ? simhost::FormatJsonReport(report)
