@@ -1,28 +1,18 @@
 // The model runner: compiles, simulates and terminates a model of blocks
 // described in a model file on the stand-in host, and reports each block's
 // declared interface, the registry, console lines and errors.
-//
-//   orvane_run_model [--json] [--steps N] [--modules DIR]...
-//                    [--step-size H] [--solver ode1|ode4]
-//                    [--trace BLOCK:PORT]... [--csv FILE] MODEL
-//
-// --trace records an output port's values at every major step, shown in
-// the report; --csv also writes them to FILE for plotting.
-//
-// Module names are looked up in each --modules directory, then beside the
-// model file, then in the modules directory that comes with the runner.
-// Exit status: 0 the model ran, 1 an error ended it, 2 the model could not
-// be run (bad arguments, model file, module or parameters).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "runner/model_runner.h"
+#include "tools/command_line.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -32,14 +22,71 @@
 
 namespace {
 
-const char *const kUsage =
-    "usage: orvane_run_model [--json] [--steps N] [--modules DIR]...\n"
-    "                        [--step-size H] [--solver ode1|ode4]\n"
-    "                        [--trace BLOCK:PORT]... [--csv FILE] MODEL\n";
+const char *const kProgram = "orvane_run_model";
+const char *const kSynopsis = "[OPTION]... MODEL";
+constexpr long long kMaxSteps = 1000000000LL;
 
-int Usage(const std::string &problem) {
-  std::fprintf(stderr, "orvane_run_model: %s\n%s", problem.c_str(), kUsage);
-  return 2;
+enum OptionId {
+  kJson,
+  kCheck,
+  kSteps,
+  kModules,
+  kStepSize,
+  kSolver,
+  kTrace,
+  kCsv,
+  kHelp,
+  kVersion
+};
+
+const std::vector<cli::Option> kOptions = {
+    {"json", 0, nullptr, "write the report as JSON"},
+    {"check", 0, nullptr,
+     "after terminate, list what each block left behind: memory made\n"
+     "persistent and never freed, registry entries, registry damage,\n"
+     "an error status set at terminate (exit 3 when anything is found)"},
+    {"steps", 0, "N", "simulate N steps, 0 to 1000000000 (default 1)"},
+    {"modules", 0, "DIR",
+     "look module names up in DIR first (may be repeated)"},
+    {"step-size", 0, "H",
+     "take major steps at t = k*H (default: the smallest discrete\n"
+     "sample time of the model, else 1)"},
+    {"solver", 0, "NAME",
+     "ode1 (forward Euler, the default) or ode4 (classic Runge-Kutta)\n"
+     "for the continuous states"},
+    {"trace", 0, "BLOCK:PORT",
+     "record an output port's values at every step, shown in the report\n"
+     "(may be repeated)"},
+    {"csv", 0, "FILE", "also write the traces to FILE as CSV"},
+    {"help", 'h', nullptr, "show this help and exit"},
+    {"version", 0, nullptr, "show the version and exit"},
+};
+
+void PrintHelp() {
+  std::printf(
+      "Usage: %s %s\n"
+      "Compiles, simulates and terminates the model that the model file "
+      "MODEL\n"
+      "describes ('-' reads it from standard input) on the stand-in host, "
+      "and\n"
+      "prints each block's interface, the registry, console lines and "
+      "errors.\n\n"
+      "Options:\n%s\n"
+      "A module name is looked up in each --modules directory, then in each\n"
+      "directory of ORVANE_MODULE_PATH (separated by '%c'), then beside the "
+      "model\n"
+      "file, then in the runner's own module directory. A module with a '/' "
+      "is a\n"
+      "path relative to the model file.\n\n"
+      "Exit status:\n"
+      "  0  the model ran (with --check: and left nothing behind)\n"
+      "  1  an error ended the model (with --check the check is still "
+      "printed)\n"
+      "  2  the model could not be run: arguments, model file, module or\n"
+      "     parameters\n"
+      "  3  the model ran, and --check found what a block left behind\n",
+      kProgram, kSynopsis, cli::OptionsHelp(kOptions).c_str(),
+      simhost::ModulePathSeparator());
 }
 
 std::string DirectoryOf(const std::string &path) {
@@ -65,89 +112,129 @@ std::string ExecutableDirectory() {
 #endif
 }
 
-bool ParseSteps(const char *text, int *steps) {
-  char *end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || value < 0 ||
-      value > 1000000000L)
-    return false;
-  *steps = static_cast<int>(value);
-  return true;
-}
+struct Arguments {
+  bool json = false;
+  std::string modelPath;
+  std::string csvPath;
+  simhost::RunOptions run;
+};
 
-bool ParseStepSize(const char *text, double *size) {
+// A positive, finite step size, the whole text a number.
+bool ParseStepSize(const std::string &text, double *size) {
   char *end = nullptr;
   errno = 0;
-  const double value = std::strtod(text, &end);
-  if (errno != 0 || end == text || *end != '\0' || !(value > 0.0) ||
+  const double value = std::strtod(text.c_str(), &end);
+  if (errno != 0 || end == text.c_str() || *end != '\0' || !(value > 0.0) ||
       !(value < 1e300))
     return false;
   *size = value;
   return true;
 }
 
+// 0 to go on, otherwise the exit status.
+int ReadArguments(int argc, char **argv, Arguments *arguments) {
+  cli::CommandLine line;
+  std::string error;
+  if (!cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                             kOptions, &line, &error))
+    return cli::UsageError(kProgram, kSynopsis, error);
+  for (const cli::GivenOption &given : line.options) {
+    switch (given.option - kOptions.data()) {
+      case kJson:
+        arguments->json = true;
+        break;
+      case kCheck:
+        arguments->run.check = true;
+        break;
+      case kSteps: {
+        long long steps = 0;
+        if (!cli::ParseCount(given.value, 0, kMaxSteps, &steps))
+          return cli::UsageError(
+              kProgram, kSynopsis,
+              cli::InvalidValue(given, "a whole number from 0 to 1000000000"));
+        arguments->run.steps = static_cast<int>(steps);
+        break;
+      }
+      case kModules:
+        if (given.value.empty())
+          return cli::UsageError(kProgram, kSynopsis,
+                                 "option '--modules' needs a directory");
+        arguments->run.moduleDirs.push_back(given.value);
+        break;
+      case kStepSize:
+        if (!ParseStepSize(given.value, &arguments->run.settings.stepSize))
+          return cli::UsageError(kProgram, kSynopsis,
+                                 cli::InvalidValue(given, "a positive number"));
+        break;
+      case kSolver:
+        if (given.value == "ode1")
+          arguments->run.settings.solver = simhost::Solver::Ode1;
+        else if (given.value == "ode4")
+          arguments->run.settings.solver = simhost::Solver::Ode4;
+        else
+          return cli::UsageError(kProgram, kSynopsis,
+                                 cli::InvalidValue(given, "ode1 or ode4"));
+        break;
+      case kTrace:
+        if (given.value.find(':') == std::string::npos)
+          return cli::UsageError(kProgram, kSynopsis,
+                                 cli::InvalidValue(given, "BLOCK:PORT"));
+        arguments->run.traces.push_back(given.value);
+        break;
+      case kCsv:
+        if (given.value.empty())
+          return cli::UsageError(kProgram, kSynopsis,
+                                 "option '--csv' needs a file");
+        arguments->csvPath = given.value;
+        break;
+      case kHelp:
+        PrintHelp();
+        return -1;
+      case kVersion:
+        std::printf("%s %s\n", kProgram, ORVANE_VERSION);
+        return -1;
+    }
+  }
+  if (line.operands.empty())
+    return cli::UsageError(kProgram, kSynopsis, "no model file");
+  if (line.operands.size() > 1)
+    return cli::UsageError(kProgram, kSynopsis, "one model file only");
+  arguments->modelPath = line.operands.front();
+  if (!arguments->csvPath.empty() && arguments->run.traces.empty())
+    return cli::UsageError(kProgram, kSynopsis,
+                           "option '--csv' needs at least one '--trace'");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  simhost::RunOptions options;
-  bool json = false;
-  std::string modelPath;
-  std::string csvPath;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--json") {
-      json = true;
-    } else if (arg == "--steps") {
-      if (++i == argc || !ParseSteps(argv[i], &options.steps))
-        return Usage("--steps needs a number of steps from 0 to 1000000000");
-    } else if (arg == "--modules") {
-      if (++i == argc || argv[i][0] == '\0')
-        return Usage("--modules needs a directory");
-      options.moduleDirs.push_back(argv[i]);
-    } else if (arg == "--step-size") {
-      if (++i == argc || !ParseStepSize(argv[i], &options.settings.stepSize))
-        return Usage("--step-size needs a positive number");
-    } else if (arg == "--solver") {
-      const std::string solver = ++i < argc ? argv[i] : "";
-      if (solver == "ode1")
-        options.settings.solver = simhost::Solver::Ode1;
-      else if (solver == "ode4")
-        options.settings.solver = simhost::Solver::Ode4;
-      else
-        return Usage("--solver needs ode1 or ode4");
-    } else if (arg == "--trace") {
-      if (++i == argc || std::strchr(argv[i], ':') == nullptr)
-        return Usage("--trace needs BLOCK:PORT");
-      options.traces.push_back(argv[i]);
-    } else if (arg == "--csv") {
-      if (++i == argc || argv[i][0] == '\0') return Usage("--csv needs a file");
-      csvPath = argv[i];
-    } else if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (!arg.empty() && arg[0] == '-') {
-      return Usage("unknown option " + arg);
-    } else if (!modelPath.empty()) {
-      return Usage("one model file only");
-    } else {
-      modelPath = arg;
-    }
-  }
-  if (modelPath.empty()) return Usage("no model file");
-  if (!csvPath.empty() && options.traces.empty())
-    return Usage("--csv needs at least one --trace");
+  Arguments arguments;
+  if (const int status = ReadArguments(argc, argv, &arguments))
+    return status < 0 ? 0 : status;
 
-  std::ifstream in(modelPath, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "orvane_run_model: cannot read %s\n",
-                 modelPath.c_str());
-    return 2;
-  }
+  // "-" is standard input: module paths are then relative to the current
+  // directory, and messages name the model "<stdin>".
+  const bool fromStdin = arguments.modelPath == "-";
+  const std::string modelName = fromStdin ? "<stdin>" : arguments.modelPath;
   std::stringstream text;
-  text << in.rdbuf();
+  if (fromStdin) {
+    text << std::cin.rdbuf();
+  } else {
+    std::ifstream in(arguments.modelPath, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "%s: cannot read the file: %s\n", modelName.c_str(),
+                   std::strerror(errno));
+      return 2;
+    }
+    text << in.rdbuf();
+  }
 
-  options.modelDir = DirectoryOf(modelPath);
+  simhost::RunOptions &options = arguments.run;
+  options.modelDir = fromStdin ? "." : DirectoryOf(arguments.modelPath);
+  if (const char *path = std::getenv("ORVANE_MODULE_PATH"))
+    for (const std::string &dir : simhost::SplitModulePath(path))
+      options.moduleDirs.push_back(dir);
   options.moduleDirs.push_back(options.modelDir);
   const std::string self = ExecutableDirectory();
   if (!self.empty()) {
@@ -156,25 +243,27 @@ int main(int argc, char **argv) {
   }
 
   simhost::ModelFile model;
-  std::string error;
+  simhost::ModelError error;
   simhost::RunReport report;
   if (!simhost::ReadModelFile(text.str(), &model, &error) ||
       !simhost::RunModel(model, options, &report, &error)) {
-    std::fprintf(stderr, "%s: %s\n", modelPath.c_str(), error.c_str());
+    const std::string message = simhost::FormatModelError(modelName, error);
+    std::fprintf(stderr, "%s\n", message.c_str());
     return 2;
   }
-  const std::string out = json ? simhost::FormatJsonReport(report)
-                               : simhost::FormatTextReport(report);
+  const std::string out = arguments.json ? simhost::FormatJsonReport(report)
+                                         : simhost::FormatTextReport(report);
   std::fwrite(out.data(), 1, out.size(), stdout);
-  if (!csvPath.empty()) {
-    std::ofstream csv(csvPath, std::ios::binary);
+  if (!arguments.csvPath.empty()) {
     const std::string table = simhost::FormatTraceCsv(report);
+    std::ofstream csv(arguments.csvPath, std::ios::binary);
     if (!csv ||
         !csv.write(table.data(), static_cast<std::streamsize>(table.size()))) {
-      std::fprintf(stderr, "orvane_run_model: cannot write %s\n",
-                   csvPath.c_str());
+      std::fprintf(stderr, "%s: cannot write %s\n", kProgram,
+                   arguments.csvPath.c_str());
       return 2;
     }
   }
-  return report.errors.empty() ? 0 : 1;
+  if (!report.errors.empty()) return 1;
+  return report.findings.empty() ? 0 : 3;
 }

@@ -3,6 +3,11 @@
 # that links that target alone; then runs the installed model
 # runner on an installed example model with no module directory given.
 file(REMOVE_RECURSE ${WORK_DIR})
+# The test runs alone, so its builds take the jobs the scripts would.
+set(_jobs "$ENV{CMAKE_BUILD_PARALLEL_LEVEL}")
+if(NOT _jobs)
+  cmake_host_system_information(RESULT _jobs QUERY NUMBER_OF_LOGICAL_CORES)
+endif()
 set(_prefix ${WORK_DIR}/prefix)
 
 function(run)
@@ -18,15 +23,15 @@ run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${_prefix})
 run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer
     -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${_prefix}
     -DCMAKE_INSTALL_PREFIX=${_prefix} ${FORWARD})
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/consumer -j 4)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/consumer -j ${_jobs})
 run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/consumer
-    ${CMAKE_CTEST_COMMAND} --output-on-failure -j 4)
+    ${CMAKE_CTEST_COMMAND} --output-on-failure -j ${_jobs})
 message(STATUS "${_out}")
 
 # Each installed target links on its own.
 run(${CMAKE_COMMAND} -S ${TARGETS_DIR} -B ${WORK_DIR}/targets
     -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${_prefix} ${FORWARD})
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/targets -j 4)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/targets -j ${_jobs})
 run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/targets
     ${CMAKE_CTEST_COMMAND} --output-on-failure)
 
@@ -50,4 +55,14 @@ execute_process(
   RESULT_VARIABLE _status OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
 if(NOT _status EQUAL 0 OR NOT _out MATCHES "\nterminated\n")
   message(FATAL_ERROR "installed runner (${_status}):\n${_out}${_err}")
+endif()
+
+# With Octave's MEX API the package also builds the example blocks as Octave
+# MEX files; octave-cli calls them and the protocol module's installed one.
+if(OCTAVE_CLI)
+  run(${OCTAVE_CLI} --no-gui --norc --quiet --no-history --eval
+      "addpath('${CMAKE_CURRENT_LIST_DIR}'), octave_calls('${_prefix}/${LIBDIR}/orvane/octave', '${WORK_DIR}/consumer/modules')")
+  if(NOT _out MATCHES "octave calls passed")
+    message(FATAL_ERROR "octave-cli:\n${_out}")
+  endif()
 endif()

@@ -11,7 +11,7 @@ namespace {
 
 TEST(WiredModelFile, ReadsConnections) {
   simhost::ModelFile model;
-  std::string error;
+  simhost::ModelError error;
   ASSERT_TRUE(
       simhost::ReadModelFile("model m\n"
                              "connect A:0 -> B:12\n"
@@ -19,48 +19,53 @@ TEST(WiredModelFile, ReadsConnections) {
                              "block B mod\n"
                              "connect   B:1  ->  A:0\n",
                              &model, &error))
-      << error;
+      << error.message;
   ASSERT_EQ(model.connections.size(), 2u);
   const simhost::ConnectLine &c = model.connections[0];
-  EXPECT_EQ(c.line, 2);
+  EXPECT_EQ(c.at.line, 2);
+  EXPECT_EQ(c.at.column, 1);
+  EXPECT_EQ(c.toAt.column, 16);
   EXPECT_EQ(c.from, "A");
   EXPECT_EQ(c.fromPort, 0);
   EXPECT_EQ(c.to, "B");
   EXPECT_EQ(c.toPort, 12);
-  EXPECT_EQ(model.connections[1].line, 5);
+  EXPECT_EQ(model.connections[1].at.line, 5);
+  EXPECT_EQ(model.connections[1].fromAt.column, 11);
   EXPECT_EQ(model.connections[1].from, "B");
 }
 
 TEST(WiredModelFile, RefusesBadConnections) {
   const char *const kBlocks = "model m\nblock A mod\nblock B mod\n";
+  const char *const kForm = "a connection reads: connect A:0 -> B:1";
   const struct {
     const char *line;
-    const char *error;
+    int errorLine, errorColumn;
+    std::string error;
   } cases[] = {
-      {"connect A:0 B:1", "line 4: a connection reads: connect A:0 -> B:1"},
-      {"connect A:x -> B:1", "line 4: a connection reads: connect A:0 -> B:1"},
-      {"connect A -> B:1", "line 4: a connection reads: connect A:0 -> B:1"},
-      {"connect A:0 -> B:-1", "line 4: a connection reads: connect A:0 -> B:1"},
-      {"connect A:0 -> B:99999999999",
-       "line 4: a connection reads: connect A:0 -> B:1"},
-      {"connect A:0 -> B:1 extra",
-       "line 4: a connection reads: connect A:0 -> B:1"},
-      {"connect A:0 -> C:1", "line 4: the connection names no block C"},
-      {"connect A:0 -> B:1\nconnect B:0 -> B:1",
-       "line 5: input 1 of B is already fed by the line on line 4"},
+      {"connect A:0 B:1", 4, 13, kForm},
+      {"connect A:x -> B:1", 4, 9, kForm},
+      {"connect A -> B:1", 4, 9, kForm},
+      {"connect A:0 -> B:-1", 4, 16, kForm},
+      {"connect A:0 -> B:99999999999", 4, 16, kForm},
+      {"connect A:0 -> B:1 extra", 4, 20, kForm},
+      {"connect A:0 -> ...\n  C:1", 5, 3, "the connection names no block C"},
+      {"connect A:0 -> B:1\nconnect B:0 -> B:1", 5, 16,
+       "input 1 of B is already fed by the line at 4:1"},
   };
   for (const auto &c : cases) {
     simhost::ModelFile model;
-    std::string error;
+    simhost::ModelError error;
     EXPECT_FALSE(simhost::ReadModelFile(std::string(kBlocks) + c.line + "\n",
                                         &model, &error))
         << c.line;
-    EXPECT_EQ(error, c.error) << c.line;
+    EXPECT_EQ(error.message, c.error) << c.line;
+    EXPECT_EQ(error.line, c.errorLine) << c.line;
+    EXPECT_EQ(error.column, c.errorColumn) << c.line;
   }
   simhost::ModelFile model;
-  std::string error;
+  simhost::ModelError error;
   EXPECT_FALSE(simhost::ReadModelFile("connect A:0 -> B:1\n", &model, &error));
-  EXPECT_EQ(error, "line 1: a connection before the model line");
+  EXPECT_EQ(error.message, "a connection before the model line");
 }
 
 }  // namespace

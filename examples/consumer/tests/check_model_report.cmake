@@ -1,7 +1,9 @@
 # Runs the model runner on one model and compares its report (standard
 # output) and exit status with the expected file, whose first line is
 # "exit <status>". A model line "# run: <options>" gives the run's further
-# options. FORMAT csv compares the traces that --csv writes instead.
+# options. FORMAT "check" runs it with --check: the text report and
+# status, and a check that finds nothing. FORMAT csv compares the traces
+# that --csv writes instead.
 set(_args --modules ${MODULES})
 file(STRINGS ${MODEL} _run REGEX "^# run: ")
 if(_run)
@@ -13,6 +15,8 @@ if(FORMAT STREQUAL "json")
   list(APPEND _args --json)
 elseif(FORMAT STREQUAL "csv")
   list(APPEND _args --csv ${ACTUAL}.written)
+elseif(FORMAT STREQUAL "check")
+  list(APPEND _args --check)
 endif()
 execute_process(COMMAND ${RUNNER} ${_args} ${MODEL}
                 OUTPUT_VARIABLE _out ERROR_VARIABLE _err
@@ -22,6 +26,9 @@ if(FORMAT STREQUAL "csv")
 endif()
 set(_actual "exit ${_status}\n${_out}")
 file(READ ${EXPECTED} _expected)
+if(FORMAT STREQUAL "check")
+  string(APPEND _expected "check: nothing left behind\n")
+endif()
 if(NOT _actual STREQUAL _expected)
   file(WRITE ${ACTUAL} "${_actual}")
   message(FATAL_ERROR "report differs from ${EXPECTED}\n"
