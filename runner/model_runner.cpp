@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "runner/matlab_literal.h"
 #include "runner/module_search.h"
@@ -230,10 +231,14 @@ class Run {
   }
 
  private:
-  int IndexOf(const std::string &name) const {
-    for (std::size_t i = 0; i < file_.blocks.size(); ++i)
-      if (file_.blocks[i].name == name) return static_cast<int>(i);
-    return -1;
+  // The first block of that name, or -1; the names are indexed on first
+  // use, so that a model's connections do not each walk its blocks.
+  int IndexOf(const std::string &name) {
+    if (blockIndex_.empty())
+      for (std::size_t i = 0; i < file_.blocks.size(); ++i)
+        blockIndex_.emplace(file_.blocks[i].name, static_cast<int>(i));
+    auto it = blockIndex_.find(name);
+    return it != blockIndex_.end() ? it->second : -1;
   }
 
   // Each traced port's elements as numbers, after the step's outputs; a
@@ -307,6 +312,7 @@ class Run {
   RunReport &report_;
   Model model_;
   std::vector<int> traceBlocks_;
+  std::unordered_map<std::string, int> blockIndex_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 #include "registry/data_ref.h"
 #include "registry/data_reference_registry.h"
@@ -17,11 +18,25 @@ std::string Bounded(const char *field, std::size_t size) {
   return std::string(field, strnlen(field, size));
 }
 
-std::string OwnerPath(Model &model, const void *record) {
-  for (auto &block : model.blocks())
-    if (block->record() == record) return block->path();
-  return record == model.root() ? model.name() : "(not a block of the model)";
-}
+// The block records of a model by address, made once per view, so that
+// naming each entry's owner does not walk the blocks.
+class Owners {
+ public:
+  explicit Owners(Model &model) : model_(model) {
+    for (auto &block : model.blocks())
+      paths_.emplace(block->record(), &block->path());
+  }
+  std::string pathOf(const void *record) const {
+    auto it = paths_.find(record);
+    if (it != paths_.end()) return *it->second;
+    return record == model_.root() ? model_.name()
+                                   : "(not a block of the model)";
+  }
+
+ private:
+  Model &model_;
+  std::unordered_map<const void *, const std::string *> paths_;
+};
 
 const char *StorageClassName(int storageClass) {
   switch (storageClass) {
@@ -50,6 +65,7 @@ RegistryReport DescribeRegistry(Model &model) {
     r.foreign = true;
     return r;
   }
+  const Owners owners(model);
   std::set<const DataReference *> seen;
   const DataReference *entry = root->First;
   for (uint32_t i = 0; i < root->Count; ++i, entry = entry->Next) {
@@ -64,14 +80,14 @@ RegistryReport DescribeRegistry(Model &model) {
       e.fields.emplace_back("data", "none");
     } else if (e.type == IO_DEF_TYPE) {
       const auto *d = static_cast<const IODefinition *>(entry->Data);
-      e.fields.emplace_back("owner", OwnerPath(model, d->Owner));
+      e.fields.emplace_back("owner", owners.pathOf(d->Owner));
       e.fields.emplace_back("resource", Bounded(d->Resource, IO_DEF_TEXT_SIZE));
       e.fields.emplace_back("behavior", Bounded(d->Behavior, IO_DEF_TEXT_SIZE));
       e.fields.emplace_back("shareable", d->Shareable ? "yes" : "no");
       e.fields.emplace_back("vardec", d->UsesVarDec ? "yes" : "no");
     } else if (e.type == DATA_REF_TYPE) {
       const auto *d = static_cast<const DataRef *>(entry->Data);
-      e.fields.emplace_back("owner", OwnerPath(model, d->Owner));
+      e.fields.emplace_back("owner", owners.pathOf(d->Owner));
       e.fields.emplace_back("storage", StorageClassName(d->StorageClass));
       std::string data = "none";
       if (d->Array != nullptr)
@@ -80,7 +96,7 @@ RegistryReport DescribeRegistry(Model &model) {
                std::to_string(mxGetN(d->Array));
       e.fields.emplace_back("data", data);
     } else if (e.type == "vardec" || e.type == IO_RESOURCE_TYPE) {
-      e.fields.emplace_back("owner", OwnerPath(model, entry->Data));
+      e.fields.emplace_back("owner", owners.pathOf(entry->Data));
     }
     r.entries.push_back(std::move(e));
   }
