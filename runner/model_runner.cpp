@@ -53,11 +53,15 @@ BlockReport DescribeBlock(Model &model, Block &block, const BlockLine &line,
 
 class Run {
  public:
-  Run(const ModelFile &file, RunReport *report)
-      : file_(file), report_(*report), model_(file.name) {}
+  Run(const ModelFile &file, const RunOptions &options, RunReport *report)
+      : file_(file), options_(options), report_(*report), model_(file.name) {}
 
-  bool load(const RunOptions &options, ModelError *error) {
-    for (const BlockLine &line : file_.blocks) {
+  bool load(ModelError *error) {
+    const RunOptions &options = options_;
+    const std::size_t count = file_.blocks.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      const BlockLine &line = file_.blocks[i];
+      tell("loading", i, count, "blocks");
       const std::vector<std::string> candidates =
           ModuleCandidates(line.module, options.moduleDirs, options.modelDir);
       const std::string path = FindModule(candidates);
@@ -99,9 +103,16 @@ class Run {
     return true;
   }
 
-  void run(int steps, bool check) {
+  void run() {
+    const int steps = options_.steps;
+    const std::size_t count = model_.blocks().size();
     report_.model = model_.name();
     report_.steps = steps;
+    if (options_.progress)
+      model_.compileProgress = [&](std::size_t done) {
+        tell("compiling", done, count, "blocks");
+      };
+    tell("compiling", 0, count, "blocks");
     report_.compiled = model_.compile();
     if (!report_.compiled) addError("compile");
     takeConsole("compile");
@@ -117,6 +128,8 @@ class Run {
 
     bool ok = report_.compiled;
     for (int step = 0; ok && step < steps; ++step) {
+      tell("simulating", static_cast<std::size_t>(step),
+           static_cast<std::size_t>(steps), "steps");
       for (auto &block : model_.blocks())
         if (ok && !model_.methodCall(*block, SS_CALL_OUTPUTS)) {
           addError("simulate");
@@ -129,7 +142,9 @@ class Run {
     // Every block whose sizes call ran is terminated, also after an error,
     // so that what the blocks created is released.
     report_.terminated = true;
+    std::size_t terminated = 0;
     for (auto &block : model_.blocks()) {
+      tell("terminating", terminated++, count, "blocks");
       if (block->sizesResult().empty()) continue;
       if (!model_.methodCall(*block, SS_CALL_TERMINATE)) {
         addError("terminate");
@@ -139,11 +154,16 @@ class Run {
     takeConsole("terminate");
     report_.afterTerminate = DescribeRegistry(model_);
     // While every module is still loaded.
-    report_.checked = check;
-    if (check) report_.findings = CheckWhatBlocksLeft(model_, report_);
+    report_.checked = options_.check;
+    if (options_.check) report_.findings = CheckWhatBlocksLeft(model_, report_);
   }
 
  private:
+  void tell(const char *phase, std::size_t done, std::size_t total,
+            const char *unit) {
+    if (options_.progress) options_.progress(phase, done, total, unit);
+  }
+
   void addError(const std::string &phase) {
     ErrorReport e{phase, "", model_.error()};
     for (auto &block : model_.blocks()) {
@@ -167,6 +187,7 @@ class Run {
   }
 
   const ModelFile &file_;
+  const RunOptions &options_;
   RunReport &report_;
   Model model_;
 };
@@ -184,9 +205,9 @@ bool RunModel(const ModelFile &file, const RunOptions &options,
   *report = RunReport();
   embedded::clearConsole();
   try {
-    Run run(file, report);
-    if (!run.load(options, error)) return false;
-    run.run(options.steps, options.check);
+    Run run(file, options, report);
+    if (!run.load(error)) return false;
+    run.run();
   } catch (const std::runtime_error &e) {
     *error = {0, 0, e.what()};
     return false;
