@@ -310,6 +310,7 @@ bool Model::compile() {
       if (!portDimensionsCall(*block, port, dims)) return false;
     }
     if (!methodCall(*block, SS_CALL_INITIALIZE_SAMPLE_TIMES)) return false;
+    block->sampleTimesSet_ = true;
     block->attachOutputSignals();
     if (compileProgress) compileProgress(++done);
   }
