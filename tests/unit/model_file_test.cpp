@@ -92,6 +92,37 @@ TEST(ModelFile, RefusesWhatIsNoModelAtItsPosition) {
   }
 }
 
+TEST(ModelFile, RefusesNulCharactersWhereTheyStand) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      // Read as a C string, the text would name "sp".
+      {"model m\nblock b mod ['sp\0ed';'     ']\n"s,
+       "m.model:2:17: a NUL character cannot be in a model file"},
+      {"model m\nblock b mod 1 ...\n  \xc3\xa9 \0\n"s,
+       "m.model:3:5: a NUL character cannot be in a model file"},
+      {"# \0\nmodel m\nblock b mod\n"s,
+       "m.model:1:3: a NUL character cannot be in a model file"},
+      {"model m\0\n"s,
+       "m.model:1:8: a NUL character cannot be in a model file"},
+  };
+  for (const auto &c : cases) {
+    simhost::ModelFile model;
+    simhost::ModelError error;
+    EXPECT_FALSE(simhost::ReadModelFile(c.text, &model, &error)) << c.error;
+    EXPECT_EQ(Refusal(error), c.error);
+  }
+  // Other control characters stay as they are.
+  simhost::ModelFile model;
+  simhost::ModelError error;
+  ASSERT_TRUE(simhost::ReadModelFile("model m\nblock b mod ['a\x01\x7f']\n",
+                                     &model, &error))
+      << Refusal(error);
+  EXPECT_EQ(model.blocks[0].params, " ['a\x01\x7f']");
+}
+
 TEST(ModelRunner, RefusesWhatCannotRun) {
   const std::string dir = ORVANE_MODULE_DIR;
   const std::string suffix = simhost::ModuleSuffix();
@@ -142,15 +173,22 @@ TEST(ModuleSearch, SplitsThePathAsThePlatformSplitsPath) {
   EXPECT_EQ(simhost::SplitModulePath(""), std::vector<std::string>{});
 }
 
-TEST(ModelReport, JsonEscapesEveryText) {
+// JSON keeps UTF-8 as it is, escapes what JSON needs escaped and shows a
+// byte that is not UTF-8 as U+FFFD.
+TEST(ModelReport, JsonKeepsUtf8AndEscapesTheRest) {
   simhost::RunReport report;
-  report.model = "m";
-  report.errors.push_back({"compile", "m/b", "\nsaid \"no\"\\\t\x01\xe9"});
+  report.model = "m\xc3\xa9";
+  report.errors.push_back(
+      {"compile", "m/b",
+       "\nsaid \"no\"\\\t\x01\x7f\xe9 \xe2\x82\xac \xed\xa0\x80"});
   const std::string json = simhost::FormatJsonReport(report);
+  EXPECT_NE(json.find("\"model\": \"m\xc3\xa9\""), std::string::npos) << json;
   EXPECT_NE(json.find("\"message\": \"\\nsaid \\\"no\\\"\\\\\\u0009\\u0001"
-                      "\\u00e9\""),
+                      "\\u007f\xef\xbf\xbd \xe2\x82\xac "
+                      "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""),
             std::string::npos)
       << json;
+  EXPECT_EQ(json.find("\"formatVersion\": 1,"), 4u) << json;
 }
 
 }  // namespace
