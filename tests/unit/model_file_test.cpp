@@ -92,6 +92,37 @@ TEST(ModelFile, RefusesWhatIsNoModelAtItsPosition) {
   }
 }
 
+TEST(ModelFile, RefusesNulCharactersWhereTheyStand) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      // Read as a C string, the text would name "sp".
+      {"model m\nblock b mod ['sp\0ed';'     ']\n"s,
+       "m.model:2:17: a NUL character cannot be in a model file"},
+      {"model m\nblock b mod 1 ...\n  \xc3\xa9 \0\n"s,
+       "m.model:3:5: a NUL character cannot be in a model file"},
+      {"# \0\nmodel m\nblock b mod\n"s,
+       "m.model:1:3: a NUL character cannot be in a model file"},
+      {"model m\0\n"s,
+       "m.model:1:8: a NUL character cannot be in a model file"},
+  };
+  for (const auto &c : cases) {
+    simhost::ModelFile model;
+    simhost::ModelError error;
+    EXPECT_FALSE(simhost::ReadModelFile(c.text, &model, &error)) << c.error;
+    EXPECT_EQ(Refusal(error), c.error);
+  }
+  // Other control characters stay as they are.
+  simhost::ModelFile model;
+  simhost::ModelError error;
+  ASSERT_TRUE(simhost::ReadModelFile("model m\nblock b mod ['a\x01\x7f']\n",
+                                     &model, &error))
+      << Refusal(error);
+  EXPECT_EQ(model.blocks[0].params, " ['a\x01\x7f']");
+}
+
 TEST(ModelRunner, RefusesWhatCannotRun) {
   const std::string dir = ORVANE_MODULE_DIR;
   const std::string suffix = simhost::ModuleSuffix();
