@@ -19,4 +19,4 @@ endfunction()
 
 render(definition_road ">Sensor<" ">orvane_example_io_definition<"
        ">io_def speed<" ">defines<" ">claims<")
-render(counter_gain ">Count<" ">Gain<" ">0 -")  # the label "0 -> 0"
+render(counter_gain ">Count<" ">Gain<" ">0 &#45")  # the label "0 -> 0"
