@@ -6,6 +6,7 @@
 #define ORVANE_RUNNER_MODEL_RUNNER_H
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +97,12 @@ struct RunOptions {
   std::string modelDir = ".";
   // Check what the blocks leave behind after terminate.
   bool check = false;
+  // Told how far the run is: a phase ("loading", "compiling", "simulating",
+  // "terminating"), items done and in all, and their unit ("blocks",
+  // "steps"). May be empty.
+  std::function<void(const char *phase, std::size_t done, std::size_t total,
+                     const char *unit)>
+      progress;
 };
 
 // The module file a model file's module text names; empty when none exists.
@@ -114,6 +121,9 @@ constexpr int kJsonFormatVersion = 1;
 
 std::string FormatTextReport(const RunReport &report);
 std::string FormatJsonReport(const RunReport &report);
+// The model as a Graphviz graph (dot language): blocks, the registry
+// entries each created by the end of compilation, damage marked.
+std::string FormatDotReport(const RunReport &report);
 // The traces as CSV: a header "t,<trace>..." (a port of several elements
 // gives a column per element, "<trace>[i]"), then a row per step.
 std::string FormatTraceCsv(const RunReport &report);
