@@ -12,11 +12,20 @@ namespace {
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)); }
 
-// The text is UTF-8 or refused at its first byte that is not.
+// The text is UTF-8 without NUL characters, or refused at its first byte
+// that is not. A NUL would end the text where the host's C strings read it
+// (a parameter 'sp<NUL>ed' would name "sp"), so it has no place anywhere in
+// a model file.
 bool CheckUtf8(const std::string &text, ModelError *error) {
   int line = 1;
   std::size_t lineStart = 0;
   for (std::size_t pos = 0; pos < text.size();) {
+    if (text[pos] == '\0') {
+      *error = {line,
+                static_cast<int>(Utf8Characters(text, lineStart, pos)) + 1,
+                "a NUL character cannot be in a model file"};
+      return false;
+    }
     const std::size_t length = Utf8SequenceAt(text, pos);
     if (length == 0) {
       char message[64];
