@@ -1,6 +1,7 @@
 #include "runner/model_file.h"
 
 #include <cctype>
+#include <fstream>
 #include <set>
 
 namespace simhost {
@@ -33,6 +34,32 @@ bool IsGoodName(const std::string &name) {
 }
 
 }  // namespace
+
+bool ReadModelText(const std::string &path, std::string *text,
+                   std::string *error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  std::string result;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    if (result.size() + static_cast<std::size_t>(in.gcount()) >
+        kMaxModelFileBytes) {
+      *error = path + ": the model file is larger than " +
+               std::to_string(kMaxModelFileBytes) + " bytes";
+      return false;
+    }
+    result.append(chunk, static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  *text = std::move(result);
+  return true;
+}
 
 bool ReadModelFile(const std::string &text, ModelFile *model,
                    std::string *error) {

@@ -11,10 +11,16 @@
 #ifndef ORVANE_RUNNER_MODEL_FILE_H
 #define ORVANE_RUNNER_MODEL_FILE_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace simhost {
+
+// A model file is read up to this many bytes: a longer one, or one without
+// end such as /dev/zero, is refused before it is held in memory. Lines and
+// counts of blocks are bounded by it.
+constexpr std::size_t kMaxModelFileBytes = std::size_t{16} << 20;
 
 struct BlockLine {
   int line = 0;
@@ -29,6 +35,12 @@ struct ModelFile {
   std::string name;
   std::vector<BlockLine> blocks;
 };
+
+// The text of the model file at path: false with "cannot read <path>" or
+// "<path>: the model file is larger than <kMaxModelFileBytes> bytes" in
+// *error.
+bool ReadModelText(const std::string &path, std::string *text,
+                   std::string *error);
 
 // False with "line N: <what>" in *error when the text is not a model.
 bool ReadModelFile(const std::string &text, ModelFile *model,

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <stdexcept>
 
 #include "runner/matlab_literal.h"
@@ -96,14 +97,19 @@ class Run {
       }
       std::vector<mxArray *> params;
       std::string parseError;
-      const std::string ended = embedded::runCall(
-          [&] {
-            if (!ParseMatlabValues(line.params, &params, &parseError)) return;
-            model_.addBlock(
-                line.name, *module,
-                std::vector<const mxArray *>(params.begin(), params.end()));
-          },
-          true);
+      std::string ended;
+      try {
+        ended = embedded::runCall(
+            [&] {
+              if (!ParseMatlabValues(line.params, &params, &parseError)) return;
+              model_.addBlock(
+                  line.name, *module,
+                  std::vector<const mxArray *>(params.begin(), params.end()));
+            },
+            true);
+      } catch (const std::bad_alloc &) {
+        ended = "Out of memory";
+      }
       embedded::endCall();
       if (!ended.empty()) parseError = ended;
       if (!parseError.empty()) {
@@ -221,6 +227,9 @@ bool RunModel(const ModelFile &file, const RunOptions &options,
     run.run(options.steps);
   } catch (const std::runtime_error &e) {
     *error = e.what();
+    return false;
+  } catch (const std::bad_alloc &) {
+    *error = "out of memory";
     return false;
   }
   return true;

@@ -12,8 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -69,9 +68,7 @@ bool ParseSteps(const char *text, int *steps) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
+int RunTool(int argc, char **argv) {
   simhost::RunOptions options;
   bool json = false;
   std::string modelPath;
@@ -99,14 +96,12 @@ int main(int argc, char **argv) {
   }
   if (modelPath.empty()) return Usage("no model file");
 
-  std::ifstream in(modelPath, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "orvane_run_model: cannot read %s\n",
-                 modelPath.c_str());
+  std::string text;
+  std::string readError;
+  if (!simhost::ReadModelText(modelPath, &text, &readError)) {
+    std::fprintf(stderr, "orvane_run_model: %s\n", readError.c_str());
     return 2;
   }
-  std::stringstream text;
-  text << in.rdbuf();
 
   options.modelDir = DirectoryOf(modelPath);
   options.moduleDirs.push_back(options.modelDir);
@@ -119,7 +114,7 @@ int main(int argc, char **argv) {
   simhost::ModelFile model;
   std::string error;
   simhost::RunReport report;
-  if (!simhost::ReadModelFile(text.str(), &model, &error) ||
+  if (!simhost::ReadModelFile(text, &model, &error) ||
       !simhost::RunModel(model, options, &report, &error)) {
     std::fprintf(stderr, "%s: %s\n", modelPath.c_str(), error.c_str());
     return 2;
@@ -128,4 +123,17 @@ int main(int argc, char **argv) {
                                : simhost::FormatTextReport(report);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return report.errors.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+// What fails to be allocated outside a block's call ends the run as a model
+// that could not be run, never as an abort.
+int main(int argc, char **argv) {
+  try {
+    return RunTool(argc, argv);
+  } catch (const std::bad_alloc &) {
+    std::fputs("orvane_run_model: out of memory\n", stderr);
+    return 2;
+  }
 }

@@ -55,6 +55,14 @@ ORVANE_MX_API std::size_t liveCallArrays();
 // The bytes asked for by the live persistent blocks (mxMalloc(0) counts 0).
 ORVANE_MX_API std::size_t livePersistentBytes();
 
+// Whether block is the start of a live block from mxMalloc or mxCalloc, of
+// the call or persistent, of at least bytes bytes: a host may then read that
+// much of it. Never reads the memory itself.
+ORVANE_MX_API bool isLiveBlock(const void *block, std::size_t bytes);
+// Whether array is a live array of the layer (an element of a cell or struct
+// included), so that the array queries may be used on it.
+ORVANE_MX_API bool isLiveArray(const mxArray *array);
+
 // Allocations of host memory and arrays (mxMalloc, mxCalloc, mxCreate...,
 // mxDuplicateArray) counted since the last resetAllocationCount(). A deep
 // copy counts one; mxDuplicateArray(nullptr) counts none.

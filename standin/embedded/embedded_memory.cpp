@@ -142,6 +142,11 @@ std::size_t livePersistentBytes() {
     if (entry.second.persistent) bytes += entry.second.bytes;
   return bytes;
 }
+bool isLiveBlock(const void *block, std::size_t bytes) {
+  const auto &blocks = state().blocks;
+  auto it = blocks.find(const_cast<void *>(block));
+  return it != blocks.end() && it->second.bytes >= bytes;
+}
 std::size_t livePersistentArrays() {
   return detail::countArrays(Holder::Persistent);
 }
