@@ -1,7 +1,7 @@
 #include "runner/model_runner.h"
 
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 
@@ -24,8 +24,13 @@ constexpr const char *kModuleSuffix = ".mexw32";
 constexpr const char *kModuleSuffix = ".so";
 #endif
 
-bool IsFile(const std::string &path) {
-  return std::ifstream(path, std::ios::binary).good();
+// Whether anything is at path; never opens it, since opening a FIFO waits
+// for a writer. Loading says what a path that is no regular file holds.
+bool Exists(const std::string &path) {
+  std::error_code error;
+  return std::filesystem::status(path, error).type() !=
+             std::filesystem::file_type::not_found &&
+         !error;
 }
 
 bool HasSuffix(const std::string &text, const std::string &suffix) {
@@ -213,7 +218,7 @@ std::string ResolveModule(const std::string &module,
       candidates.push_back(dir + "/" + file);
   }
   for (const std::string &candidate : candidates)
-    if (IsFile(candidate)) return candidate;
+    if (Exists(candidate)) return candidate;
   return std::string();
 }
 

@@ -69,7 +69,9 @@ struct RunOptions {
 // The file name suffix of a module on this platform: ".so", ".mexw32", ...
 const char *ModuleSuffix();
 
-// The module file a model file's module text names; empty when none exists.
+// The module file a model file's module text names: the first candidate
+// where anything exists (loading refuses one that is not a regular file);
+// empty when none exists.
 std::string ResolveModule(const std::string &module, const RunOptions &options);
 
 // False with "line N: <what>" in *error when a module cannot be found or

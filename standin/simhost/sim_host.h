@@ -36,7 +36,9 @@ using MexFunction = void (*)(int nlhs, mxArray *plhs[], int nrhs,
 // A module loaded from a shared library, as the host loads a MEX file.
 class Module {
  public:
-  explicit Module(const std::string &path);  // throws std::runtime_error
+  // Throws std::runtime_error, also for a path that is not a regular file
+  // ("cannot load <path>: a FIFO, not a regular file").
+  explicit Module(const std::string &path);
   ~Module();
   Module(const Module &) = delete;
   Module &operator=(const Module &) = delete;

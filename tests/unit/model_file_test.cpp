@@ -3,15 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "standin/embedded/embedded_host.h"
-#include "runner/model_runner.h"
-#include "standin/simhost/sim_host.h"
 #include "registry/data_ref.h"
 #include "registry/data_reference_registry.h"
+#include "runner/model_runner.h"
+#include "standin/embedded/embedded_host.h"
+#include "standin/simhost/sim_host.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -92,6 +97,38 @@ TEST(ModelRunner, RefusesWhatCannotRun) {
     EXPECT_FALSE(simhost::RunModel(model, options, &report, &error));
     EXPECT_EQ(error, c.error);
   }
+}
+
+// Only regular files are loaded: a FIFO would hold the loader for ever, a
+// directory or a device gives an obscure loader error.
+TEST(ModelRunner, LoadsOnlyRegularFiles) {
+  const std::string dir = ORVANE_MODULE_DIR;
+  struct Case {
+    std::string module;
+    std::string found;
+  };
+  std::vector<Case> cases = {{dir, "a directory"}};
+#if !defined(_WIN32)
+  cases.push_back({"/dev/null", "a character device"});
+  const std::string fifo = ::testing::TempDir() + "module_fifo.so";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  cases.push_back({fifo, "a FIFO"});
+#endif
+  simhost::RunOptions options;
+  for (const Case &c : cases) {
+    simhost::ModelFile model;
+    simhost::RunReport report;
+    std::string error;
+    ASSERT_TRUE(simhost::ReadModelFile("model m\nblock p " + c.module + "\n",
+                                       &model, &error));
+    EXPECT_FALSE(simhost::RunModel(model, options, &report, &error));
+    EXPECT_EQ(error, "line 2: cannot load " + c.module + ": " + c.found +
+                         ", not a regular file");
+  }
+#if !defined(_WIN32)
+  std::remove(fifo.c_str());
+#endif
 }
 
 TEST(ModelReport, JsonEscapesEveryText) {
