@@ -153,11 +153,13 @@ class Run {
     }
     takeConsole("simulate");
 
-    // Every block whose sizes call ran is terminated, also after an error,
-    // so that what the blocks created is released.
+    // Every block whose sizes call ran is terminated, also after an error
+    // and also when that call itself ended in one (it may have created
+    // what its terminate releases), so that what the blocks created is
+    // released.
     report_.terminated = true;
     for (auto &block : model_.blocks()) {
-      if (block->sizesResult().empty()) continue;
+      if (!block->sizesCalled()) continue;
       if (!model_.methodCall(*block, SS_CALL_TERMINATE)) {
         addError("terminate");
         report_.terminated = false;

@@ -148,14 +148,28 @@ Block::Block(Model *model, std::string path, std::string sfunctionName,
       path_(std::move(path)),
       sfunctionName_(std::move(sfunctionName)),
       entry_(entry) {
-  for (const mxArray *param : params) {
-    mxArray *copy = mxDuplicateArray(param);
-    if (copy == nullptr) throw std::bad_alloc();
-    mexMakeArrayPersistent(copy);
-    params_.push_back(copy);
-    paramSlots_.push_back(copy);
+  // The arguments of its method calls are made once, so that a method call
+  // allocates nothing. A copy that fails leaves none of the others behind:
+  // the destructor of a block whose construction failed never runs.
+  try {
+    for (int i = 0; i < 4; ++i) {
+      methodArgs_[i] =
+          i < 3 ? mxCreateDoubleMatrix(0, 0, mxREAL) : mxCreateDoubleScalar(0);
+      mexMakeArrayPersistent(methodArgs_[i]);
+    }
+    params_.reserve(params.size());
+    for (const mxArray *param : params) {
+      mxArray *copy = mxDuplicateArray(param);
+      if (copy == nullptr) throw std::bad_alloc();
+      mexMakeArrayPersistent(copy);
+      params_.push_back(copy);
+    }
+    paramSlots_.assign(params_.begin(), params_.end());
+    paramAttributes_.assign(params_.size(), 0u);
+  } catch (...) {
+    releaseArrays();
+    throw;
   }
-  paramAttributes_.assign(params_.size(), 0u);
   record_.modelName = sfunctionName_.c_str();
   record_.path = path_.c_str();
   record_.root = model->root();
@@ -170,8 +184,15 @@ Block::Block(Model *model, std::string path, std::string sfunctionName,
   model->installHostEntries(&record_);
 }
 
-Block::~Block() {
+Block::~Block() { releaseArrays(); }
+
+void Block::releaseArrays() {
   for (mxArray *param : params_) mxDestroyArray(param);
+  params_.clear();
+  for (mxArray *&arg : methodArgs_) {
+    if (arg != nullptr) mxDestroyArray(arg);
+    arg = nullptr;
+  }
 }
 
 // Port records persist across sizes calls, so what the host keeps in their
@@ -345,6 +366,7 @@ bool Model::hostCall(Block &block, const std::function<void()> &call) {
 bool Model::sizesCall(Block &block) {
   SimStruct *S = block.record();
   block.refused_.clear();
+  block.sizesCalled_ = true;
   const bool ok = hostCall(block, [&] {
     const mwSize dims[2] = {2, 1};
     mxArray *state = mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
@@ -396,9 +418,11 @@ bool Model::methodCall(Block &block, int flag, int portIndex) {
   SimStruct *S = block.record();
   S->sizes[SS_SIZES_PORT_INDEX] = portIndex;
   return hostCall(block, [&] {
-    const mxArray *prhs[4] = {mxCreateDoubleMatrix(0, 0, mxREAL),
-                              mxCreateDoubleMatrix(0, 0, mxREAL),
-                              mxCreateDoubleMatrix(0, 0, mxREAL), number(flag)};
+    // The block's own argument arrays: a method call allocates nothing, so
+    // that a terminate call always reaches the block.
+    *mxGetPr(block.methodArgs_[3]) = flag;
+    const mxArray *prhs[4] = {block.methodArgs_[0], block.methodArgs_[1],
+                              block.methodArgs_[2], block.methodArgs_[3]};
     mxArray *plhs[2] = {nullptr, reinterpret_cast<mxArray *>(S)};
     block.entry()(-1, plhs, 4, prhs);
   });

@@ -102,6 +102,10 @@ class Block {
 
   // The 38 numbers of the last sizes call.
   const std::vector<double> &sizesResult() const { return sizesResult_; }
+  // Whether the host has made a sizes call to the block, also one that
+  // ended in an error: its mdlInitializeSizes may have made what its
+  // terminate method releases.
+  bool sizesCalled() const { return sizesCalled_; }
 
   Block(const Block &) = delete;
   Block &operator=(const Block &) = delete;
@@ -111,6 +115,7 @@ class Block {
   friend class Model;
   Block(Model *model, std::string path, std::string sfunctionName,
         MexFunction entry, const std::vector<const mxArray *> &params);
+  void releaseArrays();
   static int_T registerInputs(void *arg, int_T n);
   static int_T registerOutputs(void *arg, int_T n);
 
@@ -121,6 +126,7 @@ class Block {
   SimStruct record_{};
   ssModelInfo info_{};
   std::vector<mxArray *> params_;
+  mxArray *methodArgs_[4] = {};  // persistent: three empty arrays, the flag
   std::vector<const mxArray *> paramSlots_;
   std::vector<uint_T> paramAttributes_;
   std::vector<ssInputPort> inputs_;
@@ -130,6 +136,7 @@ class Block {
   std::vector<real_T> offsetTimes_;
   std::vector<double> sizesResult_;
   std::string refused_;  // what the host refused in the last sizes call
+  bool sizesCalled_ = false;
 };
 
 class Model {
