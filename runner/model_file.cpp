@@ -1,7 +1,6 @@
 #include "runner/model_file.h"
 
 #include <cctype>
-#include <fstream>
 #include <set>
 
 namespace simhost {
@@ -35,26 +34,20 @@ bool IsGoodName(const std::string &name) {
 
 }  // namespace
 
-bool ReadModelText(const std::string &path, std::string *text,
-                   std::string *error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot read " + path;
-    return false;
-  }
+bool ReadModelText(std::istream &in, std::string *text, std::string *error) {
   std::string result;
   char chunk[65536];
   while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    if (result.size() + static_cast<std::size_t>(in.gcount()) >
-        kMaxModelFileBytes) {
-      *error = path + ": the model file is larger than " +
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (result.size() + got > kMaxModelFileBytes) {
+      *error = "the model file is larger than " +
                std::to_string(kMaxModelFileBytes) + " bytes";
       return false;
     }
-    result.append(chunk, static_cast<std::size_t>(in.gcount()));
+    result.append(chunk, got);
   }
   if (in.bad()) {
-    *error = "cannot read " + path;
+    *error = "cannot read the file";
     return false;
   }
   *text = std::move(result);

@@ -12,6 +12,7 @@
 #define ORVANE_RUNNER_MODEL_FILE_H
 
 #include <cstddef>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,10 @@ struct ModelFile {
   std::vector<BlockLine> blocks;
 };
 
-// The text of the model file at path: false with "cannot read <path>" or
-// "<path>: the model file is larger than <kMaxModelFileBytes> bytes" in
-// *error.
-bool ReadModelText(const std::string &path, std::string *text,
-                   std::string *error);
+// The text of a model file from in, up to kMaxModelFileBytes: false with
+// "the model file is larger than <kMaxModelFileBytes> bytes" or "cannot read
+// the file" in *error.
+bool ReadModelText(std::istream &in, std::string *text, std::string *error);
 
 // False with "line N: <what>" in *error when the text is not a model.
 bool ReadModelFile(const std::string &text, ModelFile *model,

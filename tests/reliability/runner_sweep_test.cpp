@@ -9,6 +9,7 @@
 // stay allocated.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -31,7 +32,8 @@ RoadRun road(std::size_t failAt) {
   RoadRun run;
   std::string text;
   simhost::ModelFile model;
-  EXPECT_TRUE(simhost::ReadModelText(ROAD_MODEL, &text, &run.error));
+  std::ifstream in(ROAD_MODEL, std::ios::binary);
+  EXPECT_TRUE(simhost::ReadModelText(in, &text, &run.error));
   EXPECT_TRUE(simhost::ReadModelFile(text, &model, &run.error)) << run.error;
   simhost::RunOptions options;
   options.moduleDirs = {MODULE_DIR};
