@@ -104,6 +104,9 @@ bool ReadModelFile(const std::string &text, ModelFile *model,
       if (!IsGoodName(block.name)) return fail(first, "the block needs a name");
       if (block.module.empty())
         return fail(first, "block " + block.name + " needs a module");
+      if (result.blocks.size() == kMaxModelBlocks)
+        return fail(first,
+                    "more than " + std::to_string(kMaxModelBlocks) + " blocks");
       if (!names.insert(block.name).second)
         return fail(first, "block " + block.name + " is already in the model");
       block.params = line.substr(at);

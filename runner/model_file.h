@@ -20,8 +20,10 @@ namespace simhost {
 
 // A model file is read up to this many bytes: a longer one, or one without
 // end such as /dev/zero, is refused before it is held in memory. Lines and
-// counts of blocks are bounded by it.
+// parameters are bounded by it.
 constexpr std::size_t kMaxModelFileBytes = std::size_t{16} << 20;
+// A model holds at most this many blocks.
+constexpr std::size_t kMaxModelBlocks = 65536;
 
 struct BlockLine {
   int line = 0;

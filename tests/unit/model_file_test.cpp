@@ -64,12 +64,19 @@ TEST(ModelFile, RefusesWhatIsNoModel) {
        "line 3: block b is already in the model"},
       {"model m\nsignal x\n", "line 2: unknown line 'signal'"},
   };
+  std::string many = "model m\n";
+  for (std::size_t i = 0; i <= simhost::kMaxModelBlocks; ++i)
+    many += "block b" + std::to_string(i) + " mod\n";
   for (const auto &c : cases) {
     simhost::ModelFile model;
     std::string error;
     EXPECT_FALSE(simhost::ReadModelFile(c.text, &model, &error)) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
   }
+  simhost::ModelFile model;
+  std::string error;
+  EXPECT_FALSE(simhost::ReadModelFile(many, &model, &error));
+  EXPECT_EQ(error, "line 65538: more than 65536 blocks");
 }
 
 TEST(ModelRunner, RefusesWhatCannotRun) {
