@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runner/model_runner.h"
+#include "runner/utf8.h"
 
 namespace simhost {
 
@@ -61,18 +62,19 @@ std::string RegistryText(const char *when, const RegistryReport &r) {
   return text;
 }
 
-// A JSON string: quotes, backslashes and control characters escaped, and a
-// byte above 0x7F written as the character of that code, so any bytes make
-// valid JSON.
+// A JSON string: UTF-8 kept as it is, quotes, backslashes and control
+// characters escaped, and each byte that is not UTF-8 (which only a block's
+// texts can hold) written as U+FFFD, so any bytes make valid JSON.
 std::string Json(const std::string &text) {
+  const std::string repaired = Utf8Repaired(text);
   std::string out = "\"";
-  for (unsigned char c : text) {
+  for (unsigned char c : repaired) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c == '\n') {
       out += "\\n";
-    } else if (c < 0x20 || c >= 0x7f) {
+    } else if (c < 0x20 || c == 0x7f) {
       char escape[8];
       std::snprintf(escape, sizeof escape, "\\u%04x", c);
       out += escape;
@@ -151,7 +153,12 @@ std::string FormatTextReport(const RunReport &report) {
   }
   text += "\n";
   for (const ConsoleReport &c : report.console) {
-    text += "console (" + c.phase + "):\n" + c.text;
+    text += "console (" + c.phase;
+    if (c.replacedBytes != 0)
+      text += "; " + std::to_string(c.replacedBytes) +
+              (c.replacedBytes == 1 ? " byte" : " bytes") +
+              " not UTF-8, shown as U+FFFD";
+    text += "):\n" + c.text;
     if (!c.text.empty() && c.text.back() != '\n') text += "\n";
   }
   for (const ErrorReport &e : report.errors)
@@ -166,13 +173,23 @@ std::string FormatTextReport(const RunReport &report) {
   text +=
       report.terminated ? "terminated\n" : "termination ended by an error\n";
   text += RegistryText("after termination", report.afterTerminate);
+  if (report.checked) {
+    text += "check: ";
+    if (report.findings.empty()) return text + "nothing left behind\n";
+    text += std::to_string(report.findings.size()) +
+            (report.findings.size() == 1 ? " finding\n" : " findings\n");
+    for (const CheckFinding &f : report.findings)
+      text += "  " + (f.block.empty() ? report.model : f.block) + ": " +
+              f.message + "\n";
+  }
   return text;
 }
 
 std::string FormatJsonReport(const RunReport &report) {
-  std::string text = "{\n  \"model\": " + Json(report.model) +
-                     ",\n  \"steps\": " + std::to_string(report.steps) +
-                     ",\n  \"blocks\": ";
+  std::string text =
+      "{\n  \"formatVersion\": " + std::to_string(kJsonFormatVersion) +
+      ",\n  \"model\": " + Json(report.model) +
+      ",\n  \"steps\": " + std::to_string(report.steps) + ",\n  \"blocks\": ";
   text += JsonList(report.blocks, "  ", [](const BlockReport &b) {
     std::string block = "{\"path\": " + Json(b.path) +
                         ", \"module\": " + Json(b.module) +
@@ -205,9 +222,17 @@ std::string FormatJsonReport(const RunReport &report) {
   });
   text += ",\n  \"console\": ";
   text += JsonList(report.console, "  ", [](const ConsoleReport &c) {
-    return "{\"phase\": " + Json(c.phase) + ", \"text\": " + Json(c.text) + "}";
+    return "{\"phase\": " + Json(c.phase) + ", \"text\": " + Json(c.text) +
+           ", \"replacedBytes\": " + std::to_string(c.replacedBytes) + "}";
   });
-  return text + "\n}\n";
+  text += ",\n  \"check\": ";
+  if (!report.checked) return text + "null\n}\n";
+  text += "{\"findings\": ";
+  text += JsonList(report.findings, "  ", [](const CheckFinding &f) {
+    return "{\"kind\": " + Json(f.kind) + ", \"block\": " + Json(f.block) +
+           ", \"message\": " + Json(f.message) + "}";
+  });
+  return text + "}\n}\n";
 }
 
 }  // namespace simhost

@@ -1,47 +1,19 @@
 #include "runner/model_runner.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <new>
 #include <stdexcept>
 
 #include "runner/matlab_literal.h"
+#include "runner/module_search.h"
 #include "runner/registry_report.h"
+#include "runner/utf8.h"
 #include "standin/embedded/embedded_host.h"
 #include "standin/simhost/sim_host.h"
 
 namespace simhost {
 
 namespace {
-
-#if defined(_WIN32)
-#if defined(_WIN64)
-constexpr const char *kModuleSuffix = ".mexw64";
-#else
-constexpr const char *kModuleSuffix = ".mexw32";
-#endif
-#else
-constexpr const char *kModuleSuffix = ".so";
-#endif
-
-// Whether anything is at path; never opens it, since opening a FIFO waits
-// for a writer. Loading says what a path that is no regular file holds.
-bool Exists(const std::string &path) {
-  std::error_code error;
-  return std::filesystem::status(path, error).type() !=
-             std::filesystem::file_type::not_found &&
-         !error;
-}
-
-bool HasSuffix(const std::string &text, const std::string &suffix) {
-  return text.size() >= suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-bool IsAbsolute(const std::string &path) {
-  return !path.empty() && (path[0] == '/' || path[0] == '\\' ||
-                           (path.size() > 1 && path[1] == ':'));
-}
 
 template <typename Port>
 PortReport DescribePort(Model &model, int index, const Port &port) {
@@ -85,28 +57,33 @@ class Run {
   Run(const ModelFile &file, RunReport *report)
       : file_(file), report_(*report), model_(file.name) {}
 
-  bool load(const RunOptions &options, std::string *error) {
+  bool load(const RunOptions &options, ModelError *error) {
     for (const BlockLine &line : file_.blocks) {
-      const std::string path = ResolveModule(line.module, options);
+      const std::vector<std::string> candidates =
+          ModuleCandidates(line.module, options.moduleDirs, options.modelDir);
+      const std::string path = FindModule(candidates);
       if (path.empty()) {
-        *error = "line " + std::to_string(line.line) + ": no module " +
-                 line.module + kModuleSuffix + " in the module directories";
+        *error = {0, 0,
+                  "block " + line.name + ": " +
+                      ModuleNotFound(line.module, candidates)};
         return false;
       }
       Module *module = nullptr;
       try {
         module = &model_.loadModule(path);
       } catch (const std::runtime_error &e) {
-        *error = "line " + std::to_string(line.line) + ": " + e.what();
+        *error = {0, 0, "block " + line.name + ": " + e.what()};
         return false;
       }
       std::vector<mxArray *> params;
-      std::string parseError;
+      LiteralError parseError;
+      bool parsed = true;
       std::string ended;
       try {
         ended = embedded::runCall(
             [&] {
-              if (!ParseMatlabValues(line.params, &params, &parseError)) return;
+              parsed = ParseMatlabValues(line.params, &params, &parseError);
+              if (!parsed) return;
               model_.addBlock(
                   line.name, *module,
                   std::vector<const mxArray *>(params.begin(), params.end()));
@@ -116,17 +93,19 @@ class Run {
         ended = "Out of memory";
       }
       embedded::endCall();
-      if (!ended.empty()) parseError = ended;
-      if (!parseError.empty()) {
-        *error = "line " + std::to_string(line.line) + ": " +
-                 ColumnOnLine(parseError, line.paramsColumn);
+      if (!ended.empty()) {
+        *error = {0, 0, "block " + line.name + ": " + ended};
+        return false;
+      }
+      if (!parsed) {
+        *error = ErrorInParams(line, parseError.column - 1, parseError.message);
         return false;
       }
     }
     return true;
   }
 
-  void run(int steps) {
+  void run(int steps, bool check) {
     report_.model = model_.name();
     report_.steps = steps;
     report_.compiled = model_.compile();
@@ -167,17 +146,12 @@ class Run {
     }
     takeConsole("terminate");
     report_.afterTerminate = DescribeRegistry(model_);
+    // While every module is still loaded.
+    report_.checked = check;
+    if (check) report_.findings = CheckWhatBlocksLeft(model_, report_);
   }
 
  private:
-  // A column from the parameter parser, counted on the block's line.
-  static std::string ColumnOnLine(const std::string &error, int offset) {
-    int column = 0;
-    if (std::sscanf(error.c_str(), "column %d:", &column) != 1) return error;
-    const std::size_t rest = error.find(':');
-    return "column " + std::to_string(column + offset - 1) + error.substr(rest);
-  }
-
   void addError(const std::string &phase) {
     ErrorReport e{phase, "", model_.error()};
     for (auto &block : model_.blocks()) {
@@ -194,7 +168,10 @@ class Run {
 
   void takeConsole(const std::string &phase) {
     const std::string text = embedded::takeConsole();
-    if (!text.empty()) report_.console.push_back({phase, text});
+    if (text.empty()) return;
+    ConsoleReport console{phase, "", 0};
+    console.text = Utf8Repaired(text, &console.replacedBytes);
+    report_.console.push_back(std::move(console));
   }
 
   const ModelFile &file_;
@@ -204,39 +181,25 @@ class Run {
 
 }  // namespace
 
-const char *ModuleSuffix() { return kModuleSuffix; }
-
 std::string ResolveModule(const std::string &module,
                           const RunOptions &options) {
-  std::vector<std::string> candidates;
-  const bool isPath = module.find_first_of("/\\") != std::string::npos;
-  const std::string file =
-      HasSuffix(module, kModuleSuffix) ? module : module + kModuleSuffix;
-  if (isPath) {
-    const std::string base = IsAbsolute(module) ? "" : options.modelDir + "/";
-    candidates = {base + module, base + file};
-  } else {
-    for (const std::string &dir : options.moduleDirs)
-      candidates.push_back(dir + "/" + file);
-  }
-  for (const std::string &candidate : candidates)
-    if (Exists(candidate)) return candidate;
-  return std::string();
+  return FindModule(
+      ModuleCandidates(module, options.moduleDirs, options.modelDir));
 }
 
 bool RunModel(const ModelFile &file, const RunOptions &options,
-              RunReport *report, std::string *error) {
+              RunReport *report, ModelError *error) {
   *report = RunReport();
   embedded::clearConsole();
   try {
     Run run(file, report);
     if (!run.load(options, error)) return false;
-    run.run(options.steps);
+    run.run(options.steps, options.check);
   } catch (const std::runtime_error &e) {
-    *error = e.what();
+    *error = {0, 0, e.what()};
     return false;
   } catch (const std::bad_alloc &) {
-    *error = "out of memory";
+    *error = {0, 0, "out of memory"};
     return false;
   }
   return true;

@@ -5,11 +5,14 @@
 #ifndef ORVANE_RUNNER_MODEL_RUNNER_H
 #define ORVANE_RUNNER_MODEL_RUNNER_H
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "runner/model_check.h"
 #include "runner/model_file.h"
+#include "runner/module_search.h"
 #include "runner/registry_report.h"
 
 namespace simhost {
@@ -42,7 +45,8 @@ struct ErrorReport {
 
 struct ConsoleReport {
   std::string phase;
-  std::string text;
+  std::string text;  // UTF-8: each byte that was not is U+FFFD
+  std::size_t replacedBytes = 0;
 };
 
 struct RunReport {
@@ -56,6 +60,8 @@ struct RunReport {
   RegistryReport afterTerminate;
   std::vector<ErrorReport> errors;
   std::vector<ConsoleReport> console;
+  bool checked = false;  // the run was asked for the check
+  std::vector<CheckFinding> findings;
 };
 
 struct RunOptions {
@@ -64,21 +70,23 @@ struct RunOptions {
   std::vector<std::string> moduleDirs;
   // The model file's directory: module paths are relative to it.
   std::string modelDir = ".";
+  // Check what the blocks leave behind after terminate.
+  bool check = false;
 };
 
-// The file name suffix of a module on this platform: ".so", ".mexw32", ...
-const char *ModuleSuffix();
-
-// The module file a model file's module text names: the first candidate
-// where anything exists (loading refuses one that is not a regular file);
-// empty when none exists.
+// The module file a model file's module text names; empty when none exists.
 std::string ResolveModule(const std::string &module, const RunOptions &options);
 
-// False with "line N: <what>" in *error when a module cannot be found or
-// loaded or a block's parameters are not MATLAB literals; nothing runs then.
-// Otherwise the report holds the run, errors included.
+// False with the refusal in *error when a module cannot be found or loaded
+// (no position; the message names the block) or a block's parameters are
+// not MATLAB literals (at their position); nothing runs then. Otherwise the
+// report holds the run, errors included.
 bool RunModel(const ModelFile &file, const RunOptions &options,
-              RunReport *report, std::string *error);
+              RunReport *report, ModelError *error);
+
+// The layout of the JSON report, raised when a field changes meaning or
+// goes; new fields may come without it.
+constexpr int kJsonFormatVersion = 1;
 
 std::string FormatTextReport(const RunReport &report);
 std::string FormatJsonReport(const RunReport &report);

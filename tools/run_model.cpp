@@ -1,7 +1,10 @@
 // The model runner: compiles, simulates and terminates a model of blocks
 // described in a model file on the stand-in host, and reports each block's
 // declared interface, the registry, console lines and errors.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <new>
@@ -23,10 +26,14 @@ const char *const kProgram = "orvane_run_model";
 const char *const kSynopsis = "[OPTION]... MODEL";
 constexpr long long kMaxSteps = 1000000000LL;
 
-enum OptionId { kJson, kSteps, kModules, kHelp, kVersion };
+enum OptionId { kJson, kCheck, kSteps, kModules, kHelp, kVersion };
 
 const std::vector<cli::Option> kOptions = {
     {"json", 0, nullptr, "write the report as JSON"},
+    {"check", 0, nullptr,
+     "after terminate, list what each block left behind: memory made\n"
+     "persistent and never freed, registry entries, registry damage,\n"
+     "an error status set at terminate (exit 3 when anything is found)"},
     {"steps", 0, "N", "simulate N steps, 0 to 1000000000 (default 1)"},
     {"modules", 0, "DIR",
      "look module names up in DIR first (may be repeated)"},
@@ -44,17 +51,21 @@ void PrintHelp() {
       "prints each block's interface, the registry, console lines and "
       "errors.\n\n"
       "Options:\n%s\n"
-      "A module name is looked up in each --modules directory, then beside "
-      "the\n"
-      "model file, then in the runner's own module directory. A module with "
-      "a '/'\n"
-      "is a path relative to the model file.\n\n"
+      "A module name is looked up in each --modules directory, then in each\n"
+      "directory of ORVANE_MODULE_PATH (separated by '%c'), then beside the "
+      "model\n"
+      "file, then in the runner's own module directory. A module with a '/' "
+      "is a\n"
+      "path relative to the model file.\n\n"
       "Exit status:\n"
-      "  0  the model ran\n"
-      "  1  an error ended the model\n"
+      "  0  the model ran (with --check: and left nothing behind)\n"
+      "  1  an error ended the model (with --check the check is still "
+      "printed)\n"
       "  2  the model could not be run: arguments, model file, module or\n"
-      "     parameters\n",
-      kProgram, kSynopsis, cli::OptionsHelp(kOptions).c_str());
+      "     parameters\n"
+      "  3  the model ran, and --check found what a block left behind\n",
+      kProgram, kSynopsis, cli::OptionsHelp(kOptions).c_str(),
+      simhost::ModulePathSeparator());
 }
 
 std::string DirectoryOf(const std::string &path) {
@@ -97,6 +108,9 @@ int ReadArguments(int argc, char **argv, Arguments *arguments) {
     switch (given.option - kOptions.data()) {
       case kJson:
         arguments->json = true;
+        break;
+      case kCheck:
+        arguments->run.check = true;
         break;
       case kSteps: {
         long long steps = 0;
@@ -148,7 +162,8 @@ int RunTool(int argc, char **argv) {
   } else {
     std::ifstream in(arguments.modelPath, std::ios::binary);
     if (!in) {
-      std::fprintf(stderr, "%s: cannot read the file\n", modelName.c_str());
+      std::fprintf(stderr, "%s: cannot read the file: %s\n", modelName.c_str(),
+                   std::strerror(errno));
       return 2;
     }
     if (!simhost::ReadModelText(in, &text, &readError)) {
@@ -159,6 +174,9 @@ int RunTool(int argc, char **argv) {
 
   simhost::RunOptions &options = arguments.run;
   options.modelDir = fromStdin ? "." : DirectoryOf(arguments.modelPath);
+  if (const char *path = std::getenv("ORVANE_MODULE_PATH"))
+    for (const std::string &dir : simhost::SplitModulePath(path))
+      options.moduleDirs.push_back(dir);
   options.moduleDirs.push_back(options.modelDir);
   const std::string self = ExecutableDirectory();
   if (!self.empty()) {
@@ -167,17 +185,19 @@ int RunTool(int argc, char **argv) {
   }
 
   simhost::ModelFile model;
-  std::string error;
+  simhost::ModelError error;
   simhost::RunReport report;
   if (!simhost::ReadModelFile(text, &model, &error) ||
       !simhost::RunModel(model, options, &report, &error)) {
-    std::fprintf(stderr, "%s: %s\n", modelName.c_str(), error.c_str());
+    const std::string message = simhost::FormatModelError(modelName, error);
+    std::fprintf(stderr, "%s\n", message.c_str());
     return 2;
   }
   const std::string out = arguments.json ? simhost::FormatJsonReport(report)
                                          : simhost::FormatTextReport(report);
   std::fwrite(out.data(), 1, out.size(), stdout);
-  return report.errors.empty() ? 0 : 1;
+  if (!report.errors.empty()) return 1;
+  return report.findings.empty() ? 0 : 3;
 }
 
 }  // namespace

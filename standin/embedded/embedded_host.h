@@ -13,6 +13,7 @@
 //   naming the function, e.g. "mxFree: unknown block\n", and changes nothing.
 // - mxGetData, mxGetPr and mxGetChars answer null for an empty array and for
 //   classes without element data (cell, struct, function handle).
+// - Every array is dense: mxIsSparse answers false.
 // - mxMalloc(0) answers a block of its own; mxCreateString("") is 0-by-0.
 // - Negative sizes, unknown classes and bad field names end the call, like a
 //   failed allocation.
@@ -24,6 +25,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "host/mx_services.h"
 
@@ -62,6 +64,21 @@ ORVANE_MX_API bool isLiveBlock(const void *block, std::size_t bytes);
 // Whether array is a live array of the layer (an element of a cell or struct
 // included), so that the array queries may be used on it.
 ORVANE_MX_API bool isLiveArray(const mxArray *array);
+
+// What mexMakeMemoryPersistent and mexMakeArrayPersistent make persistent
+// while an owner is set belongs to that owner (the stand-in host sets the
+// block's record for each call to a block); null sets none.
+ORVANE_MX_API void setPersistentOwner(const void *owner);
+ORVANE_MX_API const void *persistentOwner();
+struct PersistentUse {
+  std::size_t blocks = 0;
+  std::size_t arrays = 0;
+  std::size_t bytes = 0;  // of the blocks
+};
+// The live persistent blocks and arrays by the owner that made them
+// persistent; what was made persistent with no owner set is left out.
+ORVANE_MX_API std::unordered_map<const void *, PersistentUse>
+livePersistentByOwner();
 
 // Allocations of host memory and arrays (mxMalloc, mxCalloc, mxCreate...,
 // mxDuplicateArray) counted since the last resetAllocationCount(). A deep

@@ -341,6 +341,13 @@ std::string Model::typeName(DTypeId id) const {
 
 bool Model::hostCall(Block &block, const std::function<void()> &call) {
   root_.errorStatus = nullptr;
+  // What the block's call makes persistent is the block's, so that a check
+  // after terminate can name who left memory behind.
+  struct Owner {
+    const void *previous = embedded::persistentOwner();
+    explicit Owner(const void *owner) { embedded::setPersistentOwner(owner); }
+    ~Owner() { embedded::setPersistentOwner(previous); }
+  } owner(block.record());
   std::string ended;
   // Whatever a block throws ends its call as an error of that block.
   try {

@@ -157,10 +157,10 @@ std::string ModelText(fuzz::Input &in) {
 // unload would take away under it. The runner's own loads then only count.
 const bool kModulesPinned = [] {
   for (const BlockKind &kind : kKinds)
-    dlopen((std::string(MODULE_DIR) + "/" + kind.module +
-            simhost::ModuleSuffix())
-               .c_str(),
-           RTLD_NOW | RTLD_NODELETE);
+    dlopen(
+        (std::string(MODULE_DIR) + "/" + kind.module + simhost::ModuleSuffix())
+            .c_str(),
+        RTLD_NOW | RTLD_NODELETE);
   return true;
 }();
 
@@ -170,14 +170,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::Input in(data, size);
   const std::string text = ModelText(in);
   simhost::ModelFile model;
-  std::string error;
-  fuzz::ExpectEqLazy(
-      "",
-      [&] {
-        simhost::ReadModelFile(text, &model, &error);
-        return error;
-      }(),
-      [&] { return "a generated model is read:\n" + text; });
+  simhost::ModelError error;
+  fuzz::ExpectLazy(simhost::ReadModelFile(text, &model, &error), [&] {
+    return "a generated model is read:\n" + text +
+           simhost::FormatModelError("m.model", error);
+  });
 
   simhost::RunOptions options;
   options.moduleDirs = {MODULE_DIR};
@@ -188,11 +185,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const bool ran = simhost::RunModel(model, options, &report, &error);
   const auto what = [&](const char *check) {
     return std::string(check) + "\n" + text +
-           (ran ? simhost::FormatTextReport(report) : error);
+           (ran ? simhost::FormatTextReport(report)
+                : simhost::FormatModelError("m.model", error));
   };
   if (!ran) {
-    fuzz::ExpectLazy(error.rfind("line ", 0) == 0,
-                     [&] { return what("a refusal names its line"); });
+    // A parameter text is refused at its place; the rest names the block.
+    fuzz::ExpectLazy(error.line > 0 || error.message.rfind("block B", 0) == 0,
+                     [&] { return what("a refusal names its place"); });
   } else {
     fuzz::ExpectLazy(report.blocks.size() == model.blocks.size(),
                      [&] { return what("every block is reported"); });

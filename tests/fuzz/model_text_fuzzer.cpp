@@ -1,15 +1,16 @@
 // Model files and the MATLAB literals of their parameters, as the model
 // runner reads them from a file anyone may write: any bytes either make a
-// model or are refused with a line (and column) named; a refused parameter
+// model or are refused with a line and column named; a refused parameter
 // text leaves no array behind; and the JSON report of whatever was read is
-// printable ASCII.
+// valid UTF-8.
 #include <string>
 #include <vector>
 
-#include "standin/embedded/embedded_host.h"
 #include "runner/matlab_literal.h"
 #include "runner/model_file.h"
 #include "runner/model_runner.h"
+#include "runner/utf8.h"
+#include "standin/embedded/embedded_host.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -18,10 +19,16 @@ bool StartsWith(const std::string &text, const char *prefix) {
   return text.rfind(prefix, 0) == 0;
 }
 
+// Valid UTF-8 without raw control characters but the line ends.
 void CheckPrintable(const std::string &json) {
-  for (unsigned char c : json)
-    fuzz::Expect(c == '\n' || (c >= 0x20 && c < 0x7f),
-                 "the JSON report is printable ASCII");
+  for (std::size_t pos = 0; pos < json.size();) {
+    const unsigned char c = static_cast<unsigned char>(json[pos]);
+    fuzz::Expect(c == '\n' || (c >= 0x20 && c != 0x7f),
+                 "the JSON report has no raw control character");
+    const std::size_t length = simhost::Utf8SequenceAt(json, pos);
+    fuzz::Expect(length != 0, "the JSON report is valid UTF-8");
+    pos += length != 0 ? length : 1;
+  }
 }
 
 }  // namespace
@@ -29,11 +36,16 @@ void CheckPrintable(const std::string &json) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string text(reinterpret_cast<const char *>(data), size);
   simhost::ModelFile model;
-  std::string error;
+  simhost::ModelError error;
   simhost::RunReport report;
   if (!simhost::ReadModelFile(text, &model, &error)) {
-    fuzz::Expect(StartsWith(error, "line "), "a refusal names its line");
-    report.errors.push_back({"compile", "", error});
+    // Only what concerns the whole file has no position.
+    const bool whole = error.message == "no model line" ||
+                       error.message == "the model has no blocks";
+    fuzz::Expect(whole ? error.line == 0 : error.line >= 1 && error.column >= 1,
+                 "a refusal names its line and column");
+    report.errors.push_back(
+        {"compile", "", simhost::FormatModelError("m.model", error)});
     CheckPrintable(simhost::FormatJsonReport(report));
     return 0;
   }

@@ -34,7 +34,8 @@ RoadRun road(std::size_t failAt) {
   simhost::ModelFile model;
   std::ifstream in(ROAD_MODEL, std::ios::binary);
   EXPECT_TRUE(simhost::ReadModelText(in, &text, &run.error));
-  EXPECT_TRUE(simhost::ReadModelFile(text, &model, &run.error)) << run.error;
+  simhost::ModelError error;
+  EXPECT_TRUE(simhost::ReadModelFile(text, &model, &error)) << error.message;
   simhost::RunOptions options;
   options.moduleDirs = {MODULE_DIR};
   options.steps = 2;
@@ -44,7 +45,8 @@ RoadRun road(std::size_t failAt) {
   embedded::resetAllocationCount();
   embedded::failAllocation(failAt);
   simhost::RunReport report;
-  run.loaded = simhost::RunModel(model, options, &report, &run.error);
+  run.loaded = simhost::RunModel(model, options, &report, &error);
+  if (!run.loaded) run.error = simhost::FormatModelError("road", error);
   if (run.loaded) {
     run.text = simhost::FormatTextReport(report);
     run.json = simhost::FormatJsonReport(report);

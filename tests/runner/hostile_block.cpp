@@ -6,9 +6,13 @@
 //   4    throws an int from mdlInitializeSizes
 //   5 N  sets an error status of N characters 'x' in mdlOutputs
 //   6 N  declares N input ports
+//   7    claims two VarDec names and lowers the registry's Count by one,
+//        so that the list holds an entry past Count until terminate puts
+//        Count back and deletes both
 #include <cstring>
 
 #include "host/sfunction_entry.h"
+#include "support/block_support.h"
 
 namespace {
 
@@ -39,6 +43,9 @@ void mdlInitializeSizes(SimStruct *S) {
     ssSetNumOutputPorts(S, 0);
   }
   ssSetNumSampleTimes(S, action == 1 ? Amount(S) : 1);
+  if (action == 7 && ssGetRootSS(S) != S && CreateVarDec(S, "first") == 0 &&
+      CreateVarDec(S, "second") == 0)
+    --static_cast<DataReferenceRoot *>(ssGetUserData(ssGetRootSS(S)))->Count;
 }
 
 void mdlInitializeSampleTimes(SimStruct *S) {
@@ -58,13 +65,22 @@ void mdlOutputs(SimStruct *S, int_T) {
   }
 }
 
+void mdlTerminate(SimStruct *S) {
+  if (Action(S) != 7) return;
+  auto *root = static_cast<DataReferenceRoot *>(ssGetUserData(ssGetRootSS(S)));
+  if (root == nullptr) return;
+  ++root->Count;
+  DeleteVarDec(S, "first");
+  DeleteVarDec(S, "second");
+}
+
 const SFunctionMethods kMethods = {"orvane_test_hostile_block",
                                    mdlInitializeSizes,
                                    mdlInitializeSampleTimes,
                                    nullptr,
                                    nullptr,
                                    mdlOutputs,
-                                   nullptr};
+                                   mdlTerminate};
 
 }  // namespace
 

@@ -1,17 +1,22 @@
 # Each case runs a tool and checks its exit status and where its text went:
-#   expect(<tool> <status> <stream: out|err> <regex> [INPUT file] -- args...)
+#   expect(<tool> <status> <stream: out|err> <regex> [INPUT file]
+#          [ENV NAME=value] -- args...)
 # The other stream must stay empty.
 set(_failures "")
 
 function(expect tool status stream regex)
-  cmake_parse_arguments(PARSE_ARGV 4 _arg "" "INPUT" "")
+  cmake_parse_arguments(PARSE_ARGV 4 _arg "" "INPUT;ENV" "")
   set(_args ${_arg_UNPARSED_ARGUMENTS})
   list(POP_FRONT _args)  # the "--" that ends the case's own words
   set(_input "")
   if(_arg_INPUT)
     set(_input INPUT_FILE ${_arg_INPUT})
   endif()
-  execute_process(COMMAND ${${tool}} ${_args} ${_input}
+  set(_env "")
+  if(_arg_ENV)
+    set(_env ${CMAKE_COMMAND} -E env ${_arg_ENV})
+  endif()
+  execute_process(COMMAND ${_env} ${${tool}} ${_args} ${_input}
                   OUTPUT_VARIABLE _out ERROR_VARIABLE _err
                   RESULT_VARIABLE _status)
   if(stream STREQUAL "out")
@@ -47,6 +52,21 @@ expect(RUNNER 0 out "simulated 3 of 3 steps\n" -- --steps=3 --modules=${MODULES}
 expect(RUNNER 0 out "simulated 2 of 2 steps\n" -- ${_road} --modules ${MODULES} --steps 2)
 expect(RUNNER 0 out "^model io_road: " -- --modules ${MODULES} -- ${_road})
 expect(RUNNER 0 out "^model io_road: " INPUT ${_road} -- --modules ${MODULES} -)
+
+# Model files of the runner's own: standard input, where modules are
+# searched.
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/bad.model "model m\nsignal x\n")
+file(WRITE ${WORK}/missing.model "model m\nblock B no_such_module 1\n")
+file(COPY ${_road} DESTINATION ${WORK})
+expect(RUNNER 2 err "^<stdin>:2:1: unknown line 'signal'\n$" INPUT ${WORK}/bad.model -- -)
+expect(RUNNER 2 err "^${WORK}/bad.model:2:1: unknown line 'signal'\n$" -- ${WORK}/bad.model)
+expect(RUNNER 2 err "^${WORK}/none.model: cannot read the file" -- ${WORK}/none.model)
+expect(RUNNER 2 err "^${WORK}/missing.model: block B: module no_such_module[.a-z0-9]+ not found; searched, in order:\n  /d1\n  /d2\n  /e1\n  /e2\n  ${WORK}\n  [^\n]*/lib/orvane/modules\n  [^\n]*/modules\n$"
+       ENV ORVANE_MODULE_PATH=/e1::/e2: -- --modules /d1 --modules=/d2 ${WORK}/missing.model)
+expect(RUNNER 2 err "^<stdin>: block B: module no_such_module[.a-z0-9]+ not found; searched, in order:\n  \\.\n"
+       INPUT ${WORK}/missing.model -- -)
+expect(RUNNER 0 out "^model io_road: " ENV ORVANE_MODULE_PATH=/nowhere:${MODULES} -- ${WORK}/definition_road.model)
 
 expect(DESCRIBE 0 out "^Usage: orvane_describe_block .*--module PATH.*--params N.*--sizes.*--steps N.*Exit status:" -- --help)
 expect(DESCRIBE 0 out "^orvane_describe_block ${VERSION}\n$" -- --version)

@@ -1,15 +1,21 @@
 # Runs the model runner on one model and compares its report (standard
 # output) and exit status with the expected file, whose first line is
-# "exit <status>".
+# "exit <status>". FORMAT "check" runs it with --check: the text report and
+# status, and a check that finds nothing.
 set(_args --modules ${MODULES})
 if(FORMAT STREQUAL "json")
   list(APPEND _args --json)
+elseif(FORMAT STREQUAL "check")
+  list(APPEND _args --check)
 endif()
 execute_process(COMMAND ${RUNNER} ${_args} ${MODEL}
                 OUTPUT_VARIABLE _out ERROR_VARIABLE _err
                 RESULT_VARIABLE _status)
 set(_actual "exit ${_status}\n${_out}")
 file(READ ${EXPECTED} _expected)
+if(FORMAT STREQUAL "check")
+  string(APPEND _expected "check: nothing left behind\n")
+endif()
 if(NOT _actual STREQUAL _expected)
   file(WRITE ${ACTUAL} "${_actual}")
   message(FATAL_ERROR "report differs from ${EXPECTED}\n"
