@@ -3,6 +3,7 @@
 //   # comment
 //   model <name>
 //   block <name> <module> <parameter> <parameter> ...
+//   connect <block>:<output port> -> <block>:<input port>
 //
 // One "model" line, then one "block" line per block, in the order the host
 // compiles them. The module is a name looked up in the module directories
@@ -10,7 +11,7 @@
 // MATLAB literals; a line ending in "..." continues on the next one (the
 // "..." reads as one blank).
 //
-// The text is UTF-8. Positions are physical: 1-based lines, and columns
+// The text is UTF-8 without NUL characters. Positions are physical: 1-based lines, and columns
 // that count characters (a tab is one) from the start of the line, also
 // inside continued lines.
 #ifndef ORVANE_RUNNER_MODEL_FILE_H
@@ -55,9 +56,22 @@ struct BlockLine {
   std::vector<LinePiece> paramsPieces;
 };
 
+// A line from an output port of one block to an input port of another,
+// with where its words stand in the file (messages empty).
+struct ConnectLine {
+  ModelError at;  // the "connect" keyword
+  ModelError fromAt;
+  ModelError toAt;
+  std::string from;
+  int fromPort = 0;
+  std::string to;
+  int toPort = 0;
+};
+
 struct ModelFile {
   std::string name;
   std::vector<BlockLine> blocks;
+  std::vector<ConnectLine> connections;
 };
 
 // The text of a model file from in, up to kMaxModelFileBytes: false with

@@ -6,6 +6,7 @@
 #define ORVANE_RUNNER_MODEL_RUNNER_H
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "runner/model_file.h"
 #include "runner/module_search.h"
 #include "runner/registry_report.h"
+#include "standin/simhost/sim_host.h"
 
 namespace simhost {
 
@@ -35,6 +37,9 @@ struct BlockReport {
   std::vector<PortReport> inputs;
   std::vector<PortReport> outputs;
   std::vector<std::pair<double, double>> sampleTimes;  // period, offset
+  // What the block declared that only the real platform acts on, as
+  // "<what> <value>" texts.
+  std::vector<std::string> declarations;
 };
 
 struct ErrorReport {
@@ -49,9 +54,26 @@ struct ConsoleReport {
   std::size_t replacedBytes = 0;
 };
 
+// The values an output port held at each major step.
+struct TraceReport {
+  std::string block;  // the block's path
+  std::string name;   // as the option named it: "<block>:<port>"
+  int port = 0;
+  std::vector<std::vector<double>> values;  // per step, one per element
+};
+
 struct RunReport {
   std::string model;
   int steps = 0;
+  // A model with connections, whose report also shows the step size, the
+  // inputs no line feeds (warnings) and the traces.
+  bool wired = false;
+  double stepSize = 1.0;
+  std::vector<std::string> warnings;
+  std::vector<std::string> runOrder;  // block paths, when wired
+  std::string solver;
+  std::vector<double> times;  // of the steps run, when traced
+  std::vector<TraceReport> traces;
   std::vector<BlockReport> blocks;
   bool compiled = false;
   RegistryReport afterCompile;
@@ -66,12 +88,21 @@ struct RunReport {
 
 struct RunOptions {
   int steps = 1;
+  SimulationSettings settings;
+  // The output ports to trace, as "<block>:<port>".
+  std::vector<std::string> traces;
   // Where module names are looked up, in order.
   std::vector<std::string> moduleDirs;
   // The model file's directory: module paths are relative to it.
   std::string modelDir = ".";
   // Check what the blocks leave behind after terminate.
   bool check = false;
+  // Told how far the run is: a phase ("loading", "compiling", "simulating",
+  // "terminating"), items done and in all, and their unit ("blocks",
+  // "steps"). May be empty.
+  std::function<void(const char *phase, std::size_t done, std::size_t total,
+                     const char *unit)>
+      progress;
 };
 
 // The module file a model file's module text names; empty when none exists.
@@ -90,6 +121,12 @@ constexpr int kJsonFormatVersion = 1;
 
 std::string FormatTextReport(const RunReport &report);
 std::string FormatJsonReport(const RunReport &report);
+// The model as a Graphviz graph (dot language): blocks, the registry
+// entries each created by the end of compilation, damage marked.
+std::string FormatDotReport(const RunReport &report);
+// The traces as CSV: a header "t,<trace>..." (a port of several elements
+// gives a column per element, "<trace>[i]"), then a row per step.
+std::string FormatTraceCsv(const RunReport &report);
 
 }  // namespace simhost
 

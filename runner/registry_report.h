@@ -20,8 +20,8 @@ class Model;
 struct EntryReport {
   std::string type;
   std::string name;
-  bool beyondCount = false;  // found by following the list past Count
   std::vector<std::pair<std::string, std::string>> fields;
+  bool beyondCount = false;  // found by following the list past Count
 };
 
 struct RegistryReport {

@@ -13,6 +13,7 @@
 
 #include "runner/model_runner.h"
 #include "tools/command_line.h"
+#include "tools/progress_line.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -26,10 +27,26 @@ const char *const kProgram = "orvane_run_model";
 const char *const kSynopsis = "[OPTION]... MODEL";
 constexpr long long kMaxSteps = 1000000000LL;
 
-enum OptionId { kJson, kCheck, kSteps, kModules, kHelp, kVersion };
+enum OptionId {
+  kJson,
+  kDot,
+  kCheck,
+  kSteps,
+  kModules,
+  kStepSize,
+  kSolver,
+  kTrace,
+  kCsv,
+  kQuiet,
+  kHelp,
+  kVersion
+};
 
 const std::vector<cli::Option> kOptions = {
     {"json", 0, nullptr, "write the report as JSON"},
+    {"dot", 0, nullptr,
+     "write the model as a Graphviz graph instead of the report:\n"
+     "blocks, what each created in the registry, damage in red"},
     {"check", 0, nullptr,
      "after terminate, list what each block left behind: memory made\n"
      "persistent and never freed, registry entries, registry damage,\n"
@@ -37,6 +54,18 @@ const std::vector<cli::Option> kOptions = {
     {"steps", 0, "N", "simulate N steps, 0 to 1000000000 (default 1)"},
     {"modules", 0, "DIR",
      "look module names up in DIR first (may be repeated)"},
+    {"step-size", 0, "H",
+     "take major steps at t = k*H (default: the smallest discrete\n"
+     "sample time of the model, else 1)"},
+    {"solver", 0, "NAME",
+     "ode1 (forward Euler, the default) or ode4 (classic Runge-Kutta)\n"
+     "for the continuous states"},
+    {"trace", 0, "BLOCK:PORT",
+     "record an output port's values at every step, shown in the report\n"
+     "(may be repeated)"},
+    {"csv", 0, "FILE", "also write the traces to FILE as CSV"},
+    {"quiet", 'q', nullptr,
+     "no progress line (shown only when stderr is a terminal)"},
     {"help", 'h', nullptr, "show this help and exit"},
     {"version", 0, nullptr, "show the version and exit"},
 };
@@ -93,9 +122,24 @@ std::string ExecutableDirectory() {
 
 struct Arguments {
   bool json = false;
+  bool dot = false;
+  bool quiet = false;
   std::string modelPath;
+  std::string csvPath;
   simhost::RunOptions run;
 };
+
+// A positive, finite step size, the whole text a number.
+bool ParseStepSize(const std::string &text, double *size) {
+  char *end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text.c_str(), &end);
+  if (errno != 0 || end == text.c_str() || *end != '\0' || !(value > 0.0) ||
+      !(value < 1e300))
+    return false;
+  *size = value;
+  return true;
+}
 
 // 0 to go on, otherwise the exit status.
 int ReadArguments(int argc, char **argv, Arguments *arguments) {
@@ -108,6 +152,12 @@ int ReadArguments(int argc, char **argv, Arguments *arguments) {
     switch (given.option - kOptions.data()) {
       case kJson:
         arguments->json = true;
+        break;
+      case kDot:
+        arguments->dot = true;
+        break;
+      case kQuiet:
+        arguments->quiet = true;
         break;
       case kCheck:
         arguments->run.check = true;
@@ -127,6 +177,32 @@ int ReadArguments(int argc, char **argv, Arguments *arguments) {
                                  "option '--modules' needs a directory");
         arguments->run.moduleDirs.push_back(given.value);
         break;
+      case kStepSize:
+        if (!ParseStepSize(given.value, &arguments->run.settings.stepSize))
+          return cli::UsageError(kProgram, kSynopsis,
+                                 cli::InvalidValue(given, "a positive number"));
+        break;
+      case kSolver:
+        if (given.value == "ode1")
+          arguments->run.settings.solver = simhost::Solver::Ode1;
+        else if (given.value == "ode4")
+          arguments->run.settings.solver = simhost::Solver::Ode4;
+        else
+          return cli::UsageError(kProgram, kSynopsis,
+                                 cli::InvalidValue(given, "ode1 or ode4"));
+        break;
+      case kTrace:
+        if (given.value.find(':') == std::string::npos)
+          return cli::UsageError(kProgram, kSynopsis,
+                                 cli::InvalidValue(given, "BLOCK:PORT"));
+        arguments->run.traces.push_back(given.value);
+        break;
+      case kCsv:
+        if (given.value.empty())
+          return cli::UsageError(kProgram, kSynopsis,
+                                 "option '--csv' needs a file");
+        arguments->csvPath = given.value;
+        break;
       case kHelp:
         PrintHelp();
         return -1;
@@ -135,11 +211,17 @@ int ReadArguments(int argc, char **argv, Arguments *arguments) {
         return -1;
     }
   }
+  if (arguments->json && arguments->dot)
+    return cli::UsageError(kProgram, kSynopsis,
+                           "--json and --dot exclude each other");
   if (line.operands.empty())
     return cli::UsageError(kProgram, kSynopsis, "no model file");
   if (line.operands.size() > 1)
     return cli::UsageError(kProgram, kSynopsis, "one model file only");
   arguments->modelPath = line.operands.front();
+  if (!arguments->csvPath.empty() && arguments->run.traces.empty())
+    return cli::UsageError(kProgram, kSynopsis,
+                           "option '--csv' needs at least one '--trace'");
   return 0;
 }
 
@@ -184,18 +266,38 @@ int RunTool(int argc, char **argv) {
     options.moduleDirs.push_back(self + "/../modules");  // in the build tree
   }
 
+  cli::ProgressLine progress(stderr,
+                             !arguments.quiet && cli::IsTerminal(stderr));
+  options.progress = [&](const char *phase, std::size_t done, std::size_t total,
+                         const char *unit) {
+    progress.update(phase, done, total, unit);
+  };
+
   simhost::ModelFile model;
   simhost::ModelError error;
   simhost::RunReport report;
-  if (!simhost::ReadModelFile(text, &model, &error) ||
-      !simhost::RunModel(model, options, &report, &error)) {
+  const bool ran = simhost::ReadModelFile(text, &model, &error) &&
+                   simhost::RunModel(model, options, &report, &error);
+  progress.clear();
+  if (!ran) {
     const std::string message = simhost::FormatModelError(modelName, error);
     std::fprintf(stderr, "%s\n", message.c_str());
     return 2;
   }
-  const std::string out = arguments.json ? simhost::FormatJsonReport(report)
-                                         : simhost::FormatTextReport(report);
+  const std::string out = arguments.json  ? simhost::FormatJsonReport(report)
+                          : arguments.dot ? simhost::FormatDotReport(report)
+                                          : simhost::FormatTextReport(report);
   std::fwrite(out.data(), 1, out.size(), stdout);
+  if (!arguments.csvPath.empty()) {
+    const std::string table = simhost::FormatTraceCsv(report);
+    std::ofstream csv(arguments.csvPath, std::ios::binary);
+    if (!csv ||
+        !csv.write(table.data(), static_cast<std::streamsize>(table.size()))) {
+      std::fprintf(stderr, "%s: cannot write %s\n", kProgram,
+                   arguments.csvPath.c_str());
+      return 2;
+    }
+  }
   if (!report.errors.empty()) return 1;
   return report.findings.empty() ? 0 : 3;
 }

@@ -453,6 +453,7 @@ bool Model::blockCall(Block &block,
 
 bool Model::compile() {
   error_.clear();
+  std::size_t done = 0;
   for (auto &block : blocks_) {
     if (!sizesCall(*block)) return false;
     SimStruct *S = block->record();
@@ -464,11 +465,13 @@ bool Model::compile() {
       if (!portDimensionsCall(*block, port, dims)) return false;
     }
     if (!methodCall(*block, SS_CALL_INITIALIZE_SAMPLE_TIMES)) return false;
+    block->sampleTimesSet_ = true;
     std::string refused;
     if (!block->attachOutputSignals(&refused)) {
       error_ = block->path() + ": " + refused;
       return false;
     }
+    if (compileProgress) compileProgress(++done);
   }
   return true;
 }

@@ -115,6 +115,37 @@ TEST(ModelFile, ReadsTheTextUpToItsBound) {
   EXPECT_EQ(error, "the model file is larger than 16777216 bytes");
 }
 
+TEST(ModelFile, RefusesNulCharactersWhereTheyStand) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      // Read as a C string, the text would name "sp".
+      {"model m\nblock b mod ['sp\0ed';'     ']\n"s,
+       "m.model:2:17: a NUL character cannot be in a model file"},
+      {"model m\nblock b mod 1 ...\n  \xc3\xa9 \0\n"s,
+       "m.model:3:5: a NUL character cannot be in a model file"},
+      {"# \0\nmodel m\nblock b mod\n"s,
+       "m.model:1:3: a NUL character cannot be in a model file"},
+      {"model m\0\n"s,
+       "m.model:1:8: a NUL character cannot be in a model file"},
+  };
+  for (const auto &c : cases) {
+    simhost::ModelFile model;
+    simhost::ModelError error;
+    EXPECT_FALSE(simhost::ReadModelFile(c.text, &model, &error)) << c.error;
+    EXPECT_EQ(Refusal(error), c.error);
+  }
+  // Other control characters stay as they are.
+  simhost::ModelFile model;
+  simhost::ModelError error;
+  ASSERT_TRUE(simhost::ReadModelFile("model m\nblock b mod ['a\x01\x7f']\n",
+                                     &model, &error))
+      << Refusal(error);
+  EXPECT_EQ(model.blocks[0].params, " ['a\x01\x7f']");
+}
+
 TEST(ModelRunner, RefusesWhatCannotRun) {
   const std::string dir = ORVANE_MODULE_DIR;
   const std::string suffix = simhost::ModuleSuffix();
@@ -372,6 +403,39 @@ TEST(RegistryReport, ShowsEntriesBeyondCount) {
     ssSetUserData(model.root(), nullptr);
     embedded::endCall();
   }
+}
+
+// The graph: blocks with their modules, entries linked to their creator,
+// an entry of no block of the model and a damaged registry in red, and
+// every text quoted for Graphviz.
+TEST(ModelReport, DotLinksEntriesToTheirCreator) {
+  simhost::RunReport report;
+  report.model = "m";
+  report.blocks.resize(2);
+  report.blocks[0].path = "m/Sen\"sor";
+  report.blocks[0].module = "io_def";
+  report.blocks[0].compiled = true;
+  report.blocks[1].path = "m/Late";
+  report.blocks[1].module = "io_ref";
+  report.afterCompile.present = true;
+  report.afterCompile.damaged = true;
+  report.afterCompile.entries = {
+      {"io_def", "speed", {{"owner", "m/Sen\"sor"}, {"resource", "ADC1"}}},
+      {"resource", "ADC1", {{"owner", "m/Sen\"sor"}}},
+      {"data_ref", "table", {{"owner", "(not a block of the model)"}}},
+  };
+  const std::string dot = simhost::FormatDotReport(report);
+  for (const char *line : {
+           "  block0 [shape=box, label=\"Sen\\\"sor\\nio_def\"];\n",
+           "  block1 [shape=box, label=\"Late\\nio_ref\", style=dashed];\n",
+           "  block0 -> entry0 [label=\"defines\"];\n",
+           "  entry0 -> entry1 [style=dotted, label=\"uses\"];\n",
+           "  block0 -> entry1 [label=\"claims\"];\n",
+           "  entry2 [shape=note, label=\"data_ref table\", color=red];\n",
+           "  registry [shape=octagon, color=red, label=\"the registry list is "
+           "damaged\"];\n",
+       })
+    EXPECT_NE(dot.find(line), std::string::npos) << line << dot;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // An I/O definition block: it names a resource (a CAN frame, an ADC
 // channel, ...) and the behavior its signal has there. While the model
-// compiles it creates the I/O definition; at terminate it deletes it again.
+// compiles it creates the I/O definition; at terminate it deletes it again,
+// unless another block has meanwhile deleted it and made the name anew.
 //
 // Dialog parameters, in this order:
 //   0 name       text: the definition's name (an identifier)
@@ -119,11 +120,24 @@ void ReadName(SimStruct *S, char (&name)[80]) {
   name[cols] = '\0';
 }
 
+// True while the registry's definition of name is still the one this block
+// created. Another block may have deleted it and made the name again, and
+// its new record may lie where this block's did, so the owner decides too.
+// The lookup's message for a name that differs only in case is no error of
+// this block: the error status is put back as it was.
+bool StillOwnDefinition(SimStruct *S, const char *name) {
+  const char *status = ssGetErrorStatus(S);
+  const auto *found = static_cast<const IODefinition *>(
+      FindDataReference(S, IO_DEF_TYPE, name));
+  ssSetErrorStatus(S, status);
+  return found != nullptr && found == ssGetUserData(S) && found->Owner == S;
+}
+
 void mdlTerminate(SimStruct *S) {
   if (ssGetUserData(S) == nullptr) return;
   char name[80];
   ReadName(S, name);
-  DeleteIODef(S, name);
+  if (StillOwnDefinition(S, name)) DeleteIODef(S, name);
   ssSetUserData(S, nullptr);
 }
 
