@@ -31,6 +31,16 @@ function(orvane_module_properties target output_name output_dir)
   endif()
 endfunction()
 
+# A block source in the conventional layout builds as a MEX source, and C
+# that calls a function nobody declared fails to build.
+function(orvane_conventional_flags target)
+  target_compile_definitions(${target} PRIVATE MATLAB_MEX_FILE)
+  if(CMAKE_C_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE
+      $<$<COMPILE_LANGUAGE:C>:-Werror=implicit-function-declaration>)
+  endif()
+endfunction()
+
 # orvane_add_sfunction(<name> SOURCES <source>... [OUTPUT_DIRECTORY <dir>]
 #                      [OCTAVE])
 #
@@ -60,11 +70,7 @@ function(orvane_add_sfunction name)
   endif()
   add_library(${name} MODULE ${SF_SOURCES})
   target_link_libraries(${name} PRIVATE Orvane::support Orvane::conventional)
-  target_compile_definitions(${name} PRIVATE MATLAB_MEX_FILE)
-  if(CMAKE_C_COMPILER_ID MATCHES "GNU|Clang")
-    target_compile_options(${name} PRIVATE
-      $<$<COMPILE_LANGUAGE:C>:-Werror=implicit-function-declaration>)
-  endif()
+  orvane_conventional_flags(${name})
   orvane_module_properties(${name} ${name} ${SF_OUTPUT_DIRECTORY})
   if(SF_OCTAVE)
     if(NOT TARGET Orvane::support_octave)
@@ -72,7 +78,9 @@ function(orvane_add_sfunction name)
                           "package was built without Octave's MEX API (octave-dev)")
     endif()
     add_library(${name}_octave MODULE ${SF_SOURCES})
-    target_link_libraries(${name}_octave PRIVATE Orvane::support_octave)
+    target_link_libraries(${name}_octave PRIVATE Orvane::support_octave
+                                                 Orvane::conventional_octave)
+    orvane_conventional_flags(${name}_octave)
     orvane_module_properties(${name}_octave ${name} ${SF_OUTPUT_DIRECTORY})
     set_target_properties(${name}_octave PROPERTIES SUFFIX ".mex")
   endif()

@@ -298,6 +298,7 @@ bool Model::blockCall(Block &block,
 
 bool Model::compile() {
   error_.clear();
+  std::size_t done = 0;
   for (auto &block : blocks_) {
     if (!sizesCall(*block)) return false;
     SimStruct *S = block->record();
@@ -311,6 +312,7 @@ bool Model::compile() {
     if (!methodCall(*block, SS_CALL_INITIALIZE_SAMPLE_TIMES)) return false;
     block->sampleTimesSet_ = true;
     block->attachOutputSignals();
+    if (compileProgress) compileProgress(++done);
   }
   return true;
 }

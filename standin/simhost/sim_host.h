@@ -193,6 +193,8 @@ class Model {
   // The compilation road for every block: sizes, the proposed dimensions of
   // each input port (its declared width as a vector), sample times.
   bool compile();
+  // Told the number of blocks done after each block compile() passed.
+  std::function<void(std::size_t blocksDone)> compileProgress;
   // Output calls for each block at each step, then terminate.
   bool simulate(int steps);
 

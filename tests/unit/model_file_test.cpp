@@ -229,4 +229,39 @@ TEST(RegistryReport, ReadsEntriesAndSurvivesDamage) {
   embedded::endCall();
 }
 
+// The graph: blocks with their modules, entries linked to their creator,
+// an entry of no block of the model and a damaged registry in red, and
+// every text quoted for Graphviz.
+TEST(ModelReport, DotLinksEntriesToTheirCreator) {
+  simhost::RunReport report;
+  report.model = "m";
+  report.blocks.resize(2);
+  report.blocks[0].path = "m/Sen\"sor";
+  report.blocks[0].module = "io_def";
+  report.blocks[0].compiled = true;
+  report.blocks[1].path = "m/Late";
+  report.blocks[1].module = "io_ref";
+  report.connections.push_back({"m/Sen\"sor", 0, "m/Late", 1});
+  report.afterCompile.present = true;
+  report.afterCompile.damaged = true;
+  report.afterCompile.entries = {
+      {"io_def", "speed", {{"owner", "m/Sen\"sor"}, {"resource", "ADC1"}}},
+      {"resource", "ADC1", {{"owner", "m/Sen\"sor"}}},
+      {"data_ref", "table", {{"owner", "(not a block of the model)"}}},
+  };
+  const std::string dot = simhost::FormatDotReport(report);
+  for (const char *line : {
+           "  block0 [shape=box, label=\"Sen\\\"sor\\nio_def\"];\n",
+           "  block1 [shape=box, label=\"Late\\nio_ref\", style=dashed];\n",
+           "  block0 -> block1 [label=\"0 -> 1\", penwidth=2];\n",
+           "  block0 -> entry0 [label=\"defines\"];\n",
+           "  entry0 -> entry1 [style=dotted, label=\"uses\"];\n",
+           "  block0 -> entry1 [label=\"claims\"];\n",
+           "  entry2 [shape=note, label=\"data_ref table\", color=red];\n",
+           "  registry [shape=octagon, color=red, label=\"the registry list is "
+           "damaged\"];\n",
+       })
+    EXPECT_NE(dot.find(line), std::string::npos) << line << dot;
+}
+
 }  // namespace
