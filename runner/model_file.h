@@ -11,9 +11,9 @@
 // MATLAB literals; a line ending in "..." continues on the next one (the
 // "..." reads as one blank).
 //
-// The text is UTF-8 without NUL characters. Positions are physical: 1-based lines, and columns
-// that count characters (a tab is one) from the start of the line, also
-// inside continued lines.
+// The text is UTF-8 without NUL characters. Positions are physical: 1-based
+// lines, and columns that count characters (a tab is one) from the start of the
+// line, also inside continued lines.
 #ifndef ORVANE_RUNNER_MODEL_FILE_H
 #define ORVANE_RUNNER_MODEL_FILE_H
 

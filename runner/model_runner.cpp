@@ -190,6 +190,10 @@ class Run {
     report_.model = model_.name();
     report_.steps = steps;
     report_.wired = !model_.connections.empty();
+    for (const Connection &c : model_.connections)
+      report_.connections.push_back(
+          {model_.blocks()[c.fromBlock]->path(), c.fromPort,
+           model_.blocks()[c.toBlock]->path(), c.toPort});
     model_.settings = options.settings;
     if (options.progress)
       model_.compileProgress = [&](std::size_t done) {

@@ -417,6 +417,7 @@ TEST(ModelReport, DotLinksEntriesToTheirCreator) {
   report.blocks[0].compiled = true;
   report.blocks[1].path = "m/Late";
   report.blocks[1].module = "io_ref";
+  report.connections.push_back({"m/Sen\"sor", 0, "m/Late", 1});
   report.afterCompile.present = true;
   report.afterCompile.damaged = true;
   report.afterCompile.entries = {
@@ -428,6 +429,7 @@ TEST(ModelReport, DotLinksEntriesToTheirCreator) {
   for (const char *line : {
            "  block0 [shape=box, label=\"Sen\\\"sor\\nio_def\"];\n",
            "  block1 [shape=box, label=\"Late\\nio_ref\", style=dashed];\n",
+           "  block0 -> block1 [label=\"0 -> 1\", penwidth=2];\n",
            "  block0 -> entry0 [label=\"defines\"];\n",
            "  entry0 -> entry1 [style=dotted, label=\"uses\"];\n",
            "  block0 -> entry1 [label=\"claims\"];\n",
