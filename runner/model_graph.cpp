@@ -1,5 +1,6 @@
-// The model as a Graphviz graph: its blocks with their modules, and the
-// registry entries each block created at the end of compilation, linked to
+// The model as a Graphviz graph: its blocks with their modules, the
+// connections between their ports (output -> input), and the registry
+// entries each block created at the end of compilation, linked to
 // their creator by kind: definitions (I/O definitions, VarDec names),
 // resources, data references. An I/O definition is linked to the resource
 // it claims. Entries whose creator is no block of the model, blocks whose
@@ -64,7 +65,15 @@ std::string FormatDotReport(const RunReport &report) {
     if (failed.count(b.path) != 0) text += ", color=red";
     text += "];\n";
   }
-  // Connections between blocks go here once model files name them.
+  for (const ConnectionReport &c : report.connections) {
+    const auto from = blockIds.find(c.from);
+    const auto to = blockIds.find(c.to);
+    if (from == blockIds.end() || to == blockIds.end()) continue;
+    text +=
+        "  " + from->second + " -> " + to->second + " [label=" +
+        Quoted(std::to_string(c.fromPort) + " -> " + std::to_string(c.toPort)) +
+        ", penwidth=2];\n";
+  }
 
   const RegistryReport &registry = report.afterCompile;
   std::map<std::string, std::string> resourceIds;  // by name

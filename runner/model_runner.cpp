@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <stdexcept>
 
 #include "runner/matlab_literal.h"
@@ -112,15 +113,20 @@ class Run {
       std::vector<mxArray *> params;
       LiteralError parseError;
       bool parsed = true;
-      const std::string ended = embedded::runCall(
-          [&] {
-            parsed = ParseMatlabValues(line.params, &params, &parseError);
-            if (!parsed) return;
-            model_.addBlock(
-                line.name, *module,
-                std::vector<const mxArray *>(params.begin(), params.end()));
-          },
-          true);
+      std::string ended;
+      try {
+        ended = embedded::runCall(
+            [&] {
+              parsed = ParseMatlabValues(line.params, &params, &parseError);
+              if (!parsed) return;
+              model_.addBlock(
+                  line.name, *module,
+                  std::vector<const mxArray *>(params.begin(), params.end()));
+            },
+            true);
+      } catch (const std::bad_alloc &) {
+        ended = "Out of memory";
+      }
       embedded::endCall();
       if (!ended.empty()) {
         *error = {0, 0, "block " + line.name + ": " + ended};
@@ -184,6 +190,10 @@ class Run {
     report_.model = model_.name();
     report_.steps = steps;
     report_.wired = !model_.connections.empty();
+    for (const Connection &c : model_.connections)
+      report_.connections.push_back(
+          {model_.blocks()[c.fromBlock]->path(), c.fromPort,
+           model_.blocks()[c.toBlock]->path(), c.toPort});
     model_.settings = options.settings;
     if (options.progress)
       model_.compileProgress = [&](std::size_t done) {
@@ -233,13 +243,15 @@ class Run {
     }
     takeConsole("simulate");
 
-    // Every block whose sizes call ran is terminated, also after an error,
-    // so that what the blocks created is released.
+    // Every block whose sizes call ran is terminated, also after an error
+    // and also when that call itself ended in one (it may have created
+    // what its terminate releases), so that what the blocks created is
+    // released.
     report_.terminated = true;
     std::size_t terminated = 0;
     for (auto &block : model_.blocks()) {
       tell("terminating", terminated++, count, "blocks");
-      if (block->sizesResult().empty()) continue;
+      if (!block->sizesCalled()) continue;
       if (!model_.methodCall(*block, SS_CALL_TERMINATE)) {
         addError("terminate");
         report_.terminated = false;
@@ -358,6 +370,9 @@ bool RunModel(const ModelFile &file, const RunOptions &options,
     run.run(options);
   } catch (const std::runtime_error &e) {
     *error = {0, 0, e.what()};
+    return false;
+  } catch (const std::bad_alloc &) {
+    *error = {0, 0, "out of memory"};
     return false;
   }
   return true;

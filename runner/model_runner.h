@@ -62,6 +62,14 @@ struct TraceReport {
   std::vector<std::vector<double>> values;  // per step, one per element
 };
 
+// A line between two blocks' ports, by block path.
+struct ConnectionReport {
+  std::string from;
+  int fromPort = 0;
+  std::string to;
+  int toPort = 0;
+};
+
 struct RunReport {
   std::string model;
   int steps = 0;
@@ -71,6 +79,7 @@ struct RunReport {
   double stepSize = 1.0;
   std::vector<std::string> warnings;
   std::vector<std::string> runOrder;  // block paths, when wired
+  std::vector<ConnectionReport> connections;
   std::string solver;
   std::vector<double> times;  // of the steps run, when traced
   std::vector<TraceReport> traces;
@@ -121,8 +130,9 @@ constexpr int kJsonFormatVersion = 1;
 
 std::string FormatTextReport(const RunReport &report);
 std::string FormatJsonReport(const RunReport &report);
-// The model as a Graphviz graph (dot language): blocks, the registry
-// entries each created by the end of compilation, damage marked.
+// The model as a Graphviz graph (dot language): blocks, their connections,
+// the registry entries each created by the end of compilation, damage
+// marked.
 std::string FormatDotReport(const RunReport &report);
 // The traces as CSV: a header "t,<trace>..." (a port of several elements
 // gives a column per element, "<trace>[i]"), then a row per step.
