@@ -210,6 +210,15 @@ class Run {
         report_.runOrder.push_back(model_.blocks()[b]->path());
     for (const std::string &input : model_.unconnectedInputs())
       report_.warnings.push_back(input + " is not connected and reads zero");
+    for (std::size_t i = 0; report_.compiled && i < report_.traces.size();
+         ++i) {
+      const TraceReport &t = report_.traces[i];
+      if (t.port < 0 ||
+          t.port >= model_.blocks()[traceBlocks_[i]]->numOutputPorts())
+        report_.warnings.push_back("--trace " + t.name + ": " + t.block +
+                                   " has no such output port; nothing is "
+                                   "recorded");
+    }
     takeConsole("compile");
     report_.afterCompile = DescribeRegistry(model_);
     for (std::size_t i = 0; i < file_.blocks.size(); ++i) {
