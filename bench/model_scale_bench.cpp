@@ -107,7 +107,8 @@ bool Report(const char *kind, std::string (*model)(int),
   int previousN = 0;
   for (int n : sizes) {
     const std::string text = model(n);
-    const int runs = brief ? 1 : n <= 1000 ? 5 : n <= 10000 ? 2 : 1;
+    // As many runs of each size up to 10k, so that their best are alike.
+    const int runs = brief ? 1 : n <= 10000 ? 3 : 1;
     const double seconds = Fastest(text, runs);
     if (seconds < 0) return false;
     bench::FigureRow("8", std::string(kind) + ", N=" + std::to_string(n),
