@@ -43,6 +43,7 @@ set(ORVANE_PUBLIC_HEADERS
   support/param_readers.h support/port_from_param.h support/version_gate.h
   standin/embedded/embedded_host.h standin/simhost/sim_host.h
   runner/matlab_literal.h runner/model_file.h runner/model_runner.h
+  runner/module_search.h
   runner/registry_report.h)
 foreach(_header ${ORVANE_PUBLIC_HEADERS})
   get_filename_component(_dir ${_header} DIRECTORY)

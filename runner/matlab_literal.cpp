@@ -12,6 +12,8 @@
 #include <limits>
 #include <utility>
 
+#include "runner/utf8.h"
+
 namespace simhost {
 namespace {
 
@@ -128,12 +130,18 @@ size_t Column(const Cursor &c) { return c.pos + 1; }
 
 [[noreturn]] void Unexpected(const Cursor &c) {
   const unsigned char ch = static_cast<unsigned char>(c.text[c.pos]);
-  char shown[8];
-  if (ch > ' ' && ch < 0x7F)
-    std::snprintf(shown, sizeof shown, "%c", ch);
-  else
-    std::snprintf(shown, sizeof shown, "\\x%02X", ch);
-  Fail(Column(c), std::string("unexpected character '") + shown + "'");
+  // A character beyond ASCII is shown as itself when it is well-formed
+  // UTF-8, any other byte as its code.
+  const std::size_t length = Utf8SequenceAt(c.text, c.pos);
+  std::string shown;
+  if ((ch > ' ' && ch < 0x7F) || (ch >= 0x80 && length > 1)) {
+    shown = c.text.substr(c.pos, length);
+  } else {
+    char code[8];
+    std::snprintf(code, sizeof code, "\\x%02X", ch);
+    shown = code;
+  }
+  Fail(Column(c), "unexpected character '" + shown + "'");
 }
 
 std::string ReadName(Cursor &c) {
@@ -470,6 +478,16 @@ mxArray *Build(const Value &value) {
 
 bool ParseMatlabValues(const std::string &text, std::vector<mxArray *> *values,
                        std::string *error) {
+  LiteralError refusal;
+  const bool parsed = ParseMatlabValues(text, values, &refusal);
+  if (!parsed && error != nullptr)
+    *error =
+        "column " + std::to_string(refusal.column) + ": " + refusal.message;
+  return parsed;
+}
+
+bool ParseMatlabValues(const std::string &text, std::vector<mxArray *> *values,
+                       LiteralError *error) {
   std::vector<Value> parsed;
   try {
     if (text.size() >
@@ -488,8 +506,7 @@ bool ParseMatlabValues(const std::string &text, std::vector<mxArray *> *values,
       needSeparator = true;
     }
   } catch (const Failure &failure) {
-    if (error != nullptr)
-      *error = "column " + std::to_string(failure.column) + ": " + failure.what;
+    if (error != nullptr) *error = {failure.column, failure.what};
     return false;
   }
   // Built apart from values, so that a call ended mid-way leaves it alone.

@@ -17,6 +17,7 @@
 #ifndef ORVANE_RUNNER_MATLAB_LITERAL_H
 #define ORVANE_RUNNER_MATLAB_LITERAL_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ namespace simhost {
 // scope reclaims what was made.
 bool ParseMatlabValues(const std::string &text, std::vector<mxArray *> *values,
                        std::string *error);
+
+// The same, with the refusal's column (as above) and text apart.
+struct LiteralError {
+  std::size_t column = 0;
+  std::string message;
+};
+bool ParseMatlabValues(const std::string &text, std::vector<mxArray *> *values,
+                       LiteralError *error);
 
 }  // namespace simhost
 

@@ -1,7 +1,10 @@
 #include "runner/model_file.h"
 
 #include <cctype>
+#include <cstdio>
 #include <set>
+
+#include "runner/utf8.h"
 
 namespace simhost {
 
@@ -9,18 +12,86 @@ namespace {
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)); }
 
-// The next whitespace-delimited word from pos; empty at the end.
-std::string NextWord(const std::string &text, std::size_t *pos) {
-  while (*pos < text.size() && IsSpace(text[*pos])) ++*pos;
-  const std::size_t start = *pos;
-  while (*pos < text.size() && !IsSpace(text[*pos])) ++*pos;
-  return text.substr(start, *pos - start);
+// The text is UTF-8 or refused at its first byte that is not.
+bool CheckUtf8(const std::string &text, ModelError *error) {
+  int line = 1;
+  std::size_t lineStart = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t length = Utf8SequenceAt(text, pos);
+    if (length == 0) {
+      char message[64];
+      std::snprintf(message, sizeof message,
+                    "byte 0x%02X is not valid UTF-8 here",
+                    static_cast<unsigned char>(text[pos]));
+      *error = {line,
+                static_cast<int>(Utf8Characters(text, lineStart, pos)) + 1,
+                message};
+      return false;
+    }
+    if (text[pos] == '\n') {
+      ++line;
+      lineStart = pos + 1;
+    }
+    pos += length;
+  }
+  return true;
 }
 
-bool EndsWithContinuation(const std::string &line) {
+// A logical line: the physical lines that "..." joins, with where each
+// piece starts in the file.
+struct LogicalLine {
+  std::string text;
+  std::vector<LinePiece> pieces;
+};
+
+// A position in a text made of pieces: in the piece that holds the offset.
+ModelError ErrorAt(const std::string &text,
+                   const std::vector<LinePiece> &pieces, std::size_t offset,
+                   const std::string &message) {
+  std::size_t piece = 0;
+  while (piece + 1 < pieces.size() && pieces[piece + 1].start <= offset)
+    ++piece;
+  const LinePiece &p = pieces[piece];
+  const std::size_t end = offset < text.size() ? offset : text.size();
+  return {p.line,
+          p.column + static_cast<int>(Utf8Characters(text, p.start, end)),
+          message};
+}
+
+// The pieces of a logical line from offset at on, counted from there.
+std::vector<LinePiece> PiecesFrom(const LogicalLine &line, std::size_t at) {
+  std::vector<LinePiece> pieces;
+  for (std::size_t i = 0; i < line.pieces.size(); ++i) {
+    const bool last = i + 1 == line.pieces.size();
+    if (!last && line.pieces[i + 1].start <= at) continue;
+    LinePiece piece = line.pieces[i];
+    if (piece.start < at) {
+      piece.column +=
+          static_cast<int>(Utf8Characters(line.text, piece.start, at));
+      piece.start = at;
+    }
+    piece.start -= at;
+    pieces.push_back(piece);
+  }
+  return pieces;
+}
+
+// The next whitespace-delimited word from pos, and where it starts; empty
+// at the end.
+std::string NextWord(const std::string &text, std::size_t *pos,
+                     std::size_t *start) {
+  while (*pos < text.size() && IsSpace(text[*pos])) ++*pos;
+  *start = *pos;
+  while (*pos < text.size() && !IsSpace(text[*pos])) ++*pos;
+  return text.substr(*start, *pos - *start);
+}
+
+// Where a line's "..." starts, or npos.
+std::size_t ContinuationAt(const std::string &line) {
   std::size_t end = line.size();
   while (end > 0 && IsSpace(line[end - 1])) --end;
-  return end >= 3 && line.compare(end - 3, 3, "...") == 0;
+  return end >= 3 && line.compare(end - 3, 3, "...") == 0 ? end - 3
+                                                          : std::string::npos;
 }
 
 // A model or block name: no control characters and no quotes, which the
@@ -35,68 +106,96 @@ bool IsGoodName(const std::string &name) {
 }  // namespace
 
 bool ReadModelFile(const std::string &text, ModelFile *model,
-                   std::string *error) {
+                   ModelError *error) {
+  if (!CheckUtf8(text, error)) return false;
   ModelFile result;
   std::set<std::string> names;
   std::size_t pos = 0;
   int lineNumber = 0;
-  auto fail = [&](int line, const std::string &what) {
-    *error = "line " + std::to_string(line) + ": " + what;
+  auto fail = [&](const LogicalLine &line, std::size_t offset,
+                  const std::string &what) {
+    *error = ErrorAt(line.text, line.pieces, offset, what);
     return false;
   };
 
   while (pos < text.size()) {
-    // A logical line: physical lines joined where one ends in "...".
-    const int first = ++lineNumber;
-    std::string line;
+    // A logical line: physical lines joined where one ends in "...", which
+    // with the rest of its line becomes one blank.
+    LogicalLine line;
     for (;;) {
       const std::size_t end = text.find('\n', pos);
       std::string physical = text.substr(
           pos, end == std::string::npos ? std::string::npos : end - pos);
       if (!physical.empty() && physical.back() == '\r') physical.pop_back();
       pos = end == std::string::npos ? text.size() : end + 1;
-      if (!EndsWithContinuation(physical) || pos >= text.size()) {
-        line += physical;
+      line.pieces.push_back({line.text.size(), ++lineNumber, 1});
+      const std::size_t dots = ContinuationAt(physical);
+      if (dots == std::string::npos) {
+        line.text += physical;
         break;
       }
-      line += physical.substr(0, physical.rfind("...")) + " ";
-      ++lineNumber;
+      line.text += physical.substr(0, dots);
+      if (pos >= text.size())
+        return fail(line, line.text.size(),
+                    "'...' continues the line past the end of the file");
+      line.text += " ";
     }
 
     std::size_t at = 0;
-    const std::string keyword = NextWord(line, &at);
+    std::size_t start = 0;
+    const std::string keyword = NextWord(line.text, &at, &start);
     if (keyword.empty() || keyword[0] == '#' || keyword[0] == '%') continue;
     if (keyword == "model") {
-      if (!result.name.empty()) return fail(first, "a second model line");
-      result.name = NextWord(line, &at);
+      if (!result.name.empty()) return fail(line, start, "a second model line");
+      result.name = NextWord(line.text, &at, &start);
       if (!IsGoodName(result.name) ||
           result.name.find('/') != std::string::npos)
-        return fail(first, "the model needs a name without '/'");
-      if (!NextWord(line, &at).empty())
-        return fail(first, "text after the model name");
+        return fail(line, start, "the model needs a name without '/'");
+      if (!NextWord(line.text, &at, &start).empty())
+        return fail(line, start, "text after the model name");
     } else if (keyword == "block") {
       if (result.name.empty())
-        return fail(first, "a block before the model line");
+        return fail(line, start, "a block before the model line");
       BlockLine block;
-      block.line = first;
-      block.name = NextWord(line, &at);
-      block.module = NextWord(line, &at);
-      if (!IsGoodName(block.name)) return fail(first, "the block needs a name");
-      if (block.module.empty())
-        return fail(first, "block " + block.name + " needs a module");
+      block.line = line.pieces.front().line;
+      block.name = NextWord(line.text, &at, &start);
+      if (!IsGoodName(block.name))
+        return fail(line, start, "the block needs a name");
       if (!names.insert(block.name).second)
-        return fail(first, "block " + block.name + " is already in the model");
-      block.params = line.substr(at);
-      block.paramsColumn = static_cast<int>(at) + 1;
+        return fail(line, start,
+                    "block " + block.name + " is already in the model");
+      block.module = NextWord(line.text, &at, &start);
+      if (block.module.empty())
+        return fail(line, start, "block " + block.name + " needs a module");
+      block.params = line.text.substr(at);
+      block.paramsPieces = PiecesFrom(line, at);
       result.blocks.push_back(std::move(block));
     } else {
-      return fail(first, "unknown line '" + keyword + "'");
+      return fail(line, start, "unknown line '" + keyword + "'");
     }
   }
-  if (result.name.empty()) return fail(lineNumber, "no model line");
-  if (result.blocks.empty()) return fail(lineNumber, "the model has no blocks");
+  if (result.name.empty()) {
+    *error = {0, 0, "no model line"};
+    return false;
+  }
+  if (result.blocks.empty()) {
+    *error = {0, 0, "the model has no blocks"};
+    return false;
+  }
   *model = std::move(result);
   return true;
+}
+
+ModelError ErrorInParams(const BlockLine &block, std::size_t offset,
+                         const std::string &message) {
+  return ErrorAt(block.params, block.paramsPieces, offset, message);
+}
+
+std::string FormatModelError(const std::string &modelName,
+                             const ModelError &error) {
+  if (error.line <= 0) return modelName + ": " + error.message;
+  return modelName + ":" + std::to_string(error.line) + ":" +
+         std::to_string(error.column) + ": " + error.message;
 }
 
 }  // namespace simhost

@@ -7,22 +7,44 @@
 // One "model" line, then one "block" line per block, in the order the host
 // compiles them. The module is a name looked up in the module directories
 // or, when it holds a '/', a path relative to the model file. Parameters are
-// MATLAB literals; a line ending in "..." continues on the next one.
+// MATLAB literals; a line ending in "..." continues on the next one (the
+// "..." reads as one blank).
+//
+// The text is UTF-8. Positions are physical: 1-based lines, and columns
+// that count characters (a tab is one) from the start of the line, also
+// inside continued lines.
 #ifndef ORVANE_RUNNER_MODEL_FILE_H
 #define ORVANE_RUNNER_MODEL_FILE_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace simhost {
 
-struct BlockLine {
+// A refusal of a model; line 0 when it has no position in the file.
+struct ModelError {
   int line = 0;
+  int column = 0;
+  std::string message;
+};
+
+// Where a piece of a logical line starts in the file. A continued line is
+// one logical line made of pieces, one per physical line.
+struct LinePiece {
+  std::size_t start = 0;  // offset in the logical line
+  int line = 0;
+  int column = 0;
+};
+
+struct BlockLine {
+  int line = 0;  // the physical line of "block"
   std::string name;
   std::string module;
-  // The parameters' text and the column where it starts on its line.
+  // The parameters' text, joined from its physical lines, and where each of
+  // its pieces starts in the file.
   std::string params;
-  int paramsColumn = 0;
+  std::vector<LinePiece> paramsPieces;
 };
 
 struct ModelFile {
@@ -30,9 +52,18 @@ struct ModelFile {
   std::vector<BlockLine> blocks;
 };
 
-// False with "line N: <what>" in *error when the text is not a model.
+// False with the refusal in *error when the text is not a model.
 bool ReadModelFile(const std::string &text, ModelFile *model,
-                   std::string *error);
+                   ModelError *error);
+
+// The refusal at a byte offset of a block's parameter text; an offset at
+// or past its end is the position just after the text.
+ModelError ErrorInParams(const BlockLine &block, std::size_t offset,
+                         const std::string &message);
+
+// "MODEL:LINE:COLUMN: message", or "MODEL: message" without a position.
+std::string FormatModelError(const std::string &modelName,
+                             const ModelError &error);
 
 }  // namespace simhost
 

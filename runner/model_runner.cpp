@@ -1,10 +1,10 @@
 #include "runner/model_runner.h"
 
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 
 #include "runner/matlab_literal.h"
+#include "runner/module_search.h"
 #include "runner/registry_report.h"
 #include "standin/embedded/embedded_host.h"
 #include "standin/simhost/sim_host.h"
@@ -12,30 +12,6 @@
 namespace simhost {
 
 namespace {
-
-#if defined(_WIN32)
-#if defined(_WIN64)
-constexpr const char *kModuleSuffix = ".mexw64";
-#else
-constexpr const char *kModuleSuffix = ".mexw32";
-#endif
-#else
-constexpr const char *kModuleSuffix = ".so";
-#endif
-
-bool IsFile(const std::string &path) {
-  return std::ifstream(path, std::ios::binary).good();
-}
-
-bool HasSuffix(const std::string &text, const std::string &suffix) {
-  return text.size() >= suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-bool IsAbsolute(const std::string &path) {
-  return !path.empty() && (path[0] == '/' || path[0] == '\\' ||
-                           (path.size() > 1 && path[1] == ':'));
-}
 
 template <typename Port>
 PortReport DescribePort(Model &model, int index, const Port &port) {
@@ -79,36 +55,43 @@ class Run {
   Run(const ModelFile &file, RunReport *report)
       : file_(file), report_(*report), model_(file.name) {}
 
-  bool load(const RunOptions &options, std::string *error) {
+  bool load(const RunOptions &options, ModelError *error) {
     for (const BlockLine &line : file_.blocks) {
-      const std::string path = ResolveModule(line.module, options);
+      const std::vector<std::string> candidates =
+          ModuleCandidates(line.module, options.moduleDirs, options.modelDir);
+      const std::string path = FindModule(candidates);
       if (path.empty()) {
-        *error = "line " + std::to_string(line.line) + ": no module " +
-                 line.module + kModuleSuffix + " in the module directories";
+        *error = {0, 0,
+                  "block " + line.name + ": " +
+                      ModuleNotFound(line.module, candidates)};
         return false;
       }
       Module *module = nullptr;
       try {
         module = &model_.loadModule(path);
       } catch (const std::runtime_error &e) {
-        *error = "line " + std::to_string(line.line) + ": " + e.what();
+        *error = {0, 0, "block " + line.name + ": " + e.what()};
         return false;
       }
       std::vector<mxArray *> params;
-      std::string parseError;
+      LiteralError parseError;
+      bool parsed = true;
       const std::string ended = embedded::runCall(
           [&] {
-            if (!ParseMatlabValues(line.params, &params, &parseError)) return;
+            parsed = ParseMatlabValues(line.params, &params, &parseError);
+            if (!parsed) return;
             model_.addBlock(
                 line.name, *module,
                 std::vector<const mxArray *>(params.begin(), params.end()));
           },
           true);
       embedded::endCall();
-      if (!ended.empty()) parseError = ended;
-      if (!parseError.empty()) {
-        *error = "line " + std::to_string(line.line) + ": " +
-                 ColumnOnLine(parseError, line.paramsColumn);
+      if (!ended.empty()) {
+        *error = {0, 0, "block " + line.name + ": " + ended};
+        return false;
+      }
+      if (!parsed) {
+        *error = ErrorInParams(line, parseError.column - 1, parseError.message);
         return false;
       }
     }
@@ -157,14 +140,6 @@ class Run {
   }
 
  private:
-  // A column from the parameter parser, counted on the block's line.
-  static std::string ColumnOnLine(const std::string &error, int offset) {
-    int column = 0;
-    if (std::sscanf(error.c_str(), "column %d:", &column) != 1) return error;
-    const std::size_t rest = error.find(':');
-    return "column " + std::to_string(column + offset - 1) + error.substr(rest);
-  }
-
   void addError(const std::string &phase) {
     ErrorReport e{phase, "", model_.error()};
     for (auto &block : model_.blocks()) {
@@ -191,28 +166,14 @@ class Run {
 
 }  // namespace
 
-const char *ModuleSuffix() { return kModuleSuffix; }
-
 std::string ResolveModule(const std::string &module,
                           const RunOptions &options) {
-  std::vector<std::string> candidates;
-  const bool isPath = module.find_first_of("/\\") != std::string::npos;
-  const std::string file =
-      HasSuffix(module, kModuleSuffix) ? module : module + kModuleSuffix;
-  if (isPath) {
-    const std::string base = IsAbsolute(module) ? "" : options.modelDir + "/";
-    candidates = {base + module, base + file};
-  } else {
-    for (const std::string &dir : options.moduleDirs)
-      candidates.push_back(dir + "/" + file);
-  }
-  for (const std::string &candidate : candidates)
-    if (IsFile(candidate)) return candidate;
-  return std::string();
+  return FindModule(
+      ModuleCandidates(module, options.moduleDirs, options.modelDir));
 }
 
 bool RunModel(const ModelFile &file, const RunOptions &options,
-              RunReport *report, std::string *error) {
+              RunReport *report, ModelError *error) {
   *report = RunReport();
   embedded::clearConsole();
   try {
@@ -220,7 +181,7 @@ bool RunModel(const ModelFile &file, const RunOptions &options,
     if (!run.load(options, error)) return false;
     run.run(options.steps);
   } catch (const std::runtime_error &e) {
-    *error = e.what();
+    *error = {0, 0, e.what()};
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runner/model_file.h"
+#include "runner/module_search.h"
 #include "runner/registry_report.h"
 
 namespace simhost {
@@ -66,17 +67,15 @@ struct RunOptions {
   std::string modelDir = ".";
 };
 
-// The file name suffix of a module on this platform: ".so", ".mexw32", ...
-const char *ModuleSuffix();
-
 // The module file a model file's module text names; empty when none exists.
 std::string ResolveModule(const std::string &module, const RunOptions &options);
 
-// False with "line N: <what>" in *error when a module cannot be found or
-// loaded or a block's parameters are not MATLAB literals; nothing runs then.
-// Otherwise the report holds the run, errors included.
+// False with the refusal in *error when a module cannot be found or loaded
+// (no position; the message names the block) or a block's parameters are
+// not MATLAB literals (at their position); nothing runs then. Otherwise the
+// report holds the run, errors included.
 bool RunModel(const ModelFile &file, const RunOptions &options,
-              RunReport *report, std::string *error);
+              RunReport *report, ModelError *error);
 
 std::string FormatTextReport(const RunReport &report);
 std::string FormatJsonReport(const RunReport &report);

@@ -1,15 +1,13 @@
 // Compiles a model holding the protocol block on the stand-in host and shows
 // the interface the block declared. Exits non-zero when the block refuses.
-//
-//   orvane_describe_block [--module PATH] [--params N] [--sizes] [--steps N]
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "standin/embedded/embedded_host.h"
 #include "standin/simhost/sim_host.h"
+#include "tools/command_line.h"
 
 namespace {
 
@@ -108,11 +106,34 @@ bool PrintCommandLineSizes(simhost::MexFunction entry, int params) {
   return true;
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: orvane_describe_block [--module PATH] [--params N] "
-               "[--sizes] [--steps N]\n");
-  return 2;
+const char *const kProgram = "orvane_describe_block";
+const char *const kSynopsis = "[OPTION]...";
+
+enum OptionId { kModule, kParams, kSizes, kSteps, kHelp, kVersion };
+
+const std::vector<cli::Option> kOptions = {
+    {"module", 0, "PATH", "the module to load (default: the protocol module)"},
+    {"params", 0, "N",
+     "give the block N dialog parameters, 0 to 16 (default 1)"},
+    {"sizes", 0, nullptr, "also show the numbers of a command-line sizes call"},
+    {"steps", 0, "N", "simulate N steps, 0 to 1000000000 (default 10)"},
+    {"help", 'h', nullptr, "show this help and exit"},
+    {"version", 0, nullptr, "show the version and exit"},
+};
+
+void PrintHelp() {
+  std::printf(
+      "Usage: %s %s\n"
+      "Compiles a model holding one block of the module on the stand-in "
+      "host,\n"
+      "shows the interface the block declared, then simulates and "
+      "terminates.\n\n"
+      "Options:\n%s\n"
+      "Exit status:\n"
+      "  0  the block compiled, simulated and terminated\n"
+      "  1  the module could not be loaded or the block refused\n"
+      "  2  bad arguments\n",
+      kProgram, kSynopsis, cli::OptionsHelp(kOptions).c_str());
 }
 
 }  // namespace
@@ -123,20 +144,43 @@ int main(int argc, char **argv) {
   int params = 1;
   int steps = 10;
   bool showSizes = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--module" && i + 1 < argc) {
-      modulePath = argv[++i];
-    } else if (arg == "--params" && i + 1 < argc) {
-      params = std::atoi(argv[++i]);
-      if (params < 0 || params > 16) return Usage();
-    } else if (arg == "--steps" && i + 1 < argc) {
-      steps = std::atoi(argv[++i]);
-      if (steps < 0) return Usage();
-    } else if (arg == "--sizes") {
-      showSizes = true;
-    } else {
-      return Usage();
+  cli::CommandLine line;
+  std::string problem;
+  if (!cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                             kOptions, &line, &problem))
+    return cli::UsageError(kProgram, kSynopsis, problem);
+  if (!line.operands.empty())
+    return cli::UsageError(kProgram, kSynopsis,
+                           "unexpected argument '" + line.operands[0] + "'");
+  for (const cli::GivenOption &given : line.options) {
+    long long number = 0;
+    switch (given.option - kOptions.data()) {
+      case kModule:
+        modulePath = given.value;
+        break;
+      case kParams:
+        if (!cli::ParseCount(given.value, 0, 16, &number))
+          return cli::UsageError(
+              kProgram, kSynopsis,
+              cli::InvalidValue(given, "a whole number from 0 to 16"));
+        params = static_cast<int>(number);
+        break;
+      case kSizes:
+        showSizes = true;
+        break;
+      case kSteps:
+        if (!cli::ParseCount(given.value, 0, 1000000000LL, &number))
+          return cli::UsageError(
+              kProgram, kSynopsis,
+              cli::InvalidValue(given, "a whole number from 0 to 1000000000"));
+        steps = static_cast<int>(number);
+        break;
+      case kHelp:
+        PrintHelp();
+        return 0;
+      case kVersion:
+        std::printf("%s %s\n", kProgram, ORVANE_VERSION);
+        return 0;
     }
   }
 

@@ -1,23 +1,18 @@
 // The model runner: compiles, simulates and terminates a model of blocks
 // described in a model file on the stand-in host, and reports each block's
 // declared interface, the registry, console lines and errors.
-//
-//   orvane_run_model [--json] [--steps N] [--modules DIR]... MODEL
-//
-// Module names are looked up in each --modules directory, then beside the
-// model file, then in the modules directory that comes with the runner.
-// Exit status: 0 the model ran, 1 an error ended it, 2 the model could not
-// be run (bad arguments, model file, module or parameters).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "runner/model_runner.h"
+#include "tools/command_line.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -27,12 +22,44 @@
 
 namespace {
 
-const char *const kUsage =
-    "usage: orvane_run_model [--json] [--steps N] [--modules DIR]... MODEL\n";
+const char *const kProgram = "orvane_run_model";
+const char *const kSynopsis = "[OPTION]... MODEL";
+constexpr long long kMaxSteps = 1000000000LL;
 
-int Usage(const std::string &problem) {
-  std::fprintf(stderr, "orvane_run_model: %s\n%s", problem.c_str(), kUsage);
-  return 2;
+enum OptionId { kJson, kSteps, kModules, kHelp, kVersion };
+
+const std::vector<cli::Option> kOptions = {
+    {"json", 0, nullptr, "write the report as JSON"},
+    {"steps", 0, "N", "simulate N steps, 0 to 1000000000 (default 1)"},
+    {"modules", 0, "DIR",
+     "look module names up in DIR first (may be repeated)"},
+    {"help", 'h', nullptr, "show this help and exit"},
+    {"version", 0, nullptr, "show the version and exit"},
+};
+
+void PrintHelp() {
+  std::printf(
+      "Usage: %s %s\n"
+      "Compiles, simulates and terminates the model that the model file "
+      "MODEL\n"
+      "describes ('-' reads it from standard input) on the stand-in host, "
+      "and\n"
+      "prints each block's interface, the registry, console lines and "
+      "errors.\n\n"
+      "Options:\n%s\n"
+      "A module name is looked up in each --modules directory, then in each\n"
+      "directory of ORVANE_MODULE_PATH (separated by '%c'), then beside the "
+      "model\n"
+      "file, then in the runner's own module directory. A module with a '/' "
+      "is a\n"
+      "path relative to the model file.\n\n"
+      "Exit status:\n"
+      "  0  the model ran\n"
+      "  1  an error ended the model\n"
+      "  2  the model could not be run: arguments, model file, module or\n"
+      "     parameters\n",
+      kProgram, kSynopsis, cli::OptionsHelp(kOptions).c_str(),
+      simhost::ModulePathSeparator());
 }
 
 std::string DirectoryOf(const std::string &path) {
@@ -58,57 +85,84 @@ std::string ExecutableDirectory() {
 #endif
 }
 
-bool ParseSteps(const char *text, int *steps) {
-  char *end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || value < 0 ||
-      value > 1000000000L)
-    return false;
-  *steps = static_cast<int>(value);
-  return true;
+struct Arguments {
+  bool json = false;
+  std::string modelPath;
+  simhost::RunOptions run;
+};
+
+// 0 to go on, otherwise the exit status.
+int ReadArguments(int argc, char **argv, Arguments *arguments) {
+  cli::CommandLine line;
+  std::string error;
+  if (!cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                             kOptions, &line, &error))
+    return cli::UsageError(kProgram, kSynopsis, error);
+  for (const cli::GivenOption &given : line.options) {
+    switch (given.option - kOptions.data()) {
+      case kJson:
+        arguments->json = true;
+        break;
+      case kSteps: {
+        long long steps = 0;
+        if (!cli::ParseCount(given.value, 0, kMaxSteps, &steps))
+          return cli::UsageError(
+              kProgram, kSynopsis,
+              cli::InvalidValue(given, "a whole number from 0 to 1000000000"));
+        arguments->run.steps = static_cast<int>(steps);
+        break;
+      }
+      case kModules:
+        if (given.value.empty())
+          return cli::UsageError(kProgram, kSynopsis,
+                                 "option '--modules' needs a directory");
+        arguments->run.moduleDirs.push_back(given.value);
+        break;
+      case kHelp:
+        PrintHelp();
+        return -1;
+      case kVersion:
+        std::printf("%s %s\n", kProgram, ORVANE_VERSION);
+        return -1;
+    }
+  }
+  if (line.operands.empty())
+    return cli::UsageError(kProgram, kSynopsis, "no model file");
+  if (line.operands.size() > 1)
+    return cli::UsageError(kProgram, kSynopsis, "one model file only");
+  arguments->modelPath = line.operands.front();
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  simhost::RunOptions options;
-  bool json = false;
-  std::string modelPath;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--json") {
-      json = true;
-    } else if (arg == "--steps") {
-      if (++i == argc || !ParseSteps(argv[i], &options.steps))
-        return Usage("--steps needs a number of steps from 0 to 1000000000");
-    } else if (arg == "--modules") {
-      if (++i == argc || argv[i][0] == '\0')
-        return Usage("--modules needs a directory");
-      options.moduleDirs.push_back(argv[i]);
-    } else if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (!arg.empty() && arg[0] == '-') {
-      return Usage("unknown option " + arg);
-    } else if (!modelPath.empty()) {
-      return Usage("one model file only");
-    } else {
-      modelPath = arg;
-    }
-  }
-  if (modelPath.empty()) return Usage("no model file");
+  Arguments arguments;
+  if (const int status = ReadArguments(argc, argv, &arguments))
+    return status < 0 ? 0 : status;
 
-  std::ifstream in(modelPath, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "orvane_run_model: cannot read %s\n",
-                 modelPath.c_str());
-    return 2;
-  }
+  // "-" is standard input: module paths are then relative to the current
+  // directory, and messages name the model "<stdin>".
+  const bool fromStdin = arguments.modelPath == "-";
+  const std::string modelName = fromStdin ? "<stdin>" : arguments.modelPath;
   std::stringstream text;
-  text << in.rdbuf();
+  if (fromStdin) {
+    text << std::cin.rdbuf();
+  } else {
+    std::ifstream in(arguments.modelPath, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "%s: cannot read the file: %s\n", modelName.c_str(),
+                   std::strerror(errno));
+      return 2;
+    }
+    text << in.rdbuf();
+  }
 
-  options.modelDir = DirectoryOf(modelPath);
+  simhost::RunOptions &options = arguments.run;
+  options.modelDir = fromStdin ? "." : DirectoryOf(arguments.modelPath);
+  if (const char *path = std::getenv("ORVANE_MODULE_PATH"))
+    for (const std::string &dir : simhost::SplitModulePath(path))
+      options.moduleDirs.push_back(dir);
   options.moduleDirs.push_back(options.modelDir);
   const std::string self = ExecutableDirectory();
   if (!self.empty()) {
@@ -117,15 +171,16 @@ int main(int argc, char **argv) {
   }
 
   simhost::ModelFile model;
-  std::string error;
+  simhost::ModelError error;
   simhost::RunReport report;
   if (!simhost::ReadModelFile(text.str(), &model, &error) ||
       !simhost::RunModel(model, options, &report, &error)) {
-    std::fprintf(stderr, "%s: %s\n", modelPath.c_str(), error.c_str());
+    const std::string message = simhost::FormatModelError(modelName, error);
+    std::fprintf(stderr, "%s\n", message.c_str());
     return 2;
   }
-  const std::string out = json ? simhost::FormatJsonReport(report)
-                               : simhost::FormatTextReport(report);
+  const std::string out = arguments.json ? simhost::FormatJsonReport(report)
+                                         : simhost::FormatTextReport(report);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return report.errors.empty() ? 0 : 1;
 }

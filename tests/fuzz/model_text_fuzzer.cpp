@@ -1,15 +1,15 @@
 // Model files and the MATLAB literals of their parameters, as the model
 // runner reads them from a file anyone may write: any bytes either make a
-// model or are refused with a line (and column) named; a refused parameter
+// model or are refused with a line and column named; a refused parameter
 // text leaves no array behind; and the JSON report of whatever was read is
 // printable ASCII.
 #include <string>
 #include <vector>
 
-#include "standin/embedded/embedded_host.h"
 #include "runner/matlab_literal.h"
 #include "runner/model_file.h"
 #include "runner/model_runner.h"
+#include "standin/embedded/embedded_host.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -29,11 +29,16 @@ void CheckPrintable(const std::string &json) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string text(reinterpret_cast<const char *>(data), size);
   simhost::ModelFile model;
-  std::string error;
+  simhost::ModelError error;
   simhost::RunReport report;
   if (!simhost::ReadModelFile(text, &model, &error)) {
-    fuzz::Expect(StartsWith(error, "line "), "a refusal names its line");
-    report.errors.push_back({"compile", "", error});
+    // Only what concerns the whole file has no position.
+    const bool whole = error.message == "no model line" ||
+                       error.message == "the model has no blocks";
+    fuzz::Expect(whole ? error.line == 0 : error.line >= 1 && error.column >= 1,
+                 "a refusal names its line and column");
+    report.errors.push_back(
+        {"compile", "", simhost::FormatModelError("m.model", error)});
     CheckPrintable(simhost::FormatJsonReport(report));
     return 0;
   }

@@ -3,6 +3,11 @@
 # that links that target alone; then runs the installed model
 # runner on an installed example model with no module directory given.
 file(REMOVE_RECURSE ${WORK_DIR})
+# The test runs alone, so its builds take the jobs the scripts would.
+set(_jobs "$ENV{CMAKE_BUILD_PARALLEL_LEVEL}")
+if(NOT _jobs)
+  cmake_host_system_information(RESULT _jobs QUERY NUMBER_OF_LOGICAL_CORES)
+endif()
 set(_prefix ${WORK_DIR}/prefix)
 
 function(run)
@@ -18,15 +23,15 @@ run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${_prefix})
 run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer
     -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${_prefix}
     -DCMAKE_INSTALL_PREFIX=${_prefix} ${FORWARD})
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/consumer -j 4)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/consumer -j ${_jobs})
 run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/consumer
-    ${CMAKE_CTEST_COMMAND} --output-on-failure -j 4)
+    ${CMAKE_CTEST_COMMAND} --output-on-failure -j ${_jobs})
 message(STATUS "${_out}")
 
 # Each installed target links on its own.
 run(${CMAKE_COMMAND} -S ${TARGETS_DIR} -B ${WORK_DIR}/targets
     -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${_prefix} ${FORWARD})
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/targets -j 4)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/targets -j ${_jobs})
 run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/targets
     ${CMAKE_CTEST_COMMAND} --output-on-failure)
 

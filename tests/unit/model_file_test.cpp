@@ -7,17 +7,22 @@
 #include <utility>
 #include <vector>
 
-#include "standin/embedded/embedded_host.h"
-#include "runner/model_runner.h"
-#include "standin/simhost/sim_host.h"
 #include "registry/data_ref.h"
 #include "registry/data_reference_registry.h"
+#include "runner/model_runner.h"
+#include "standin/embedded/embedded_host.h"
+#include "standin/simhost/sim_host.h"
 
 namespace {
 
+// A refusal as the runner prints it for a model file named m.model.
+std::string Refusal(const simhost::ModelError &error) {
+  return simhost::FormatModelError("m.model", error);
+}
+
 TEST(ModelFile, ReadsModelAndBlocks) {
   simhost::ModelFile model;
-  std::string error;
+  simhost::ModelError error;
   ASSERT_TRUE(
       simhost::ReadModelFile("# a comment\r\n"
                              "model road\n"
@@ -27,71 +32,114 @@ TEST(ModelFile, ReadsModelAndBlocks) {
                              "      [1 2]\n"
                              "block Sub/Reader ./mods/io_ref\n",
                              &model, &error))
-      << error;
+      << Refusal(error);
   EXPECT_EQ(model.name, "road");
   ASSERT_EQ(model.blocks.size(), 2u);
   EXPECT_EQ(model.blocks[0].line, 5);
   EXPECT_EQ(model.blocks[0].name, "Sensor");
   EXPECT_EQ(model.blocks[0].module, "io_def");
   EXPECT_EQ(model.blocks[0].params, " ['a';' '] 1        [1 2]");
-  EXPECT_EQ(model.blocks[0].paramsColumn, 21);
   EXPECT_EQ(model.blocks[1].line, 7);
   EXPECT_EQ(model.blocks[1].name, "Sub/Reader");
   EXPECT_EQ(model.blocks[1].params, "");
 }
 
-TEST(ModelFile, RefusesWhatIsNoModel) {
+TEST(ModelFile, RefusesWhatIsNoModelAtItsPosition) {
   const struct {
     const char *text;
     const char *error;
   } cases[] = {
-      {"", "line 0: no model line"},
-      {"model m\n", "line 1: the model has no blocks"},
-      {"block b mod\n", "line 1: a block before the model line"},
-      {"model m\nmodel n\n", "line 2: a second model line"},
-      {"model\n", "line 1: the model needs a name without '/'"},
-      {"model a/b\n", "line 1: the model needs a name without '/'"},
-      {"model m extra\n", "line 1: text after the model name"},
-      {"model m\nblock\n", "line 2: the block needs a name"},
-      {"model m\nblock b\n", "line 2: block b needs a module"},
-      {"model m\nblock \"q\" mod\n", "line 2: the block needs a name"},
-      {"model m\nblock b mod\nblock b mod\n",
-       "line 3: block b is already in the model"},
-      {"model m\nsignal x\n", "line 2: unknown line 'signal'"},
+      {"", "m.model: no model line"},
+      {"model m\n", "m.model: the model has no blocks"},
+      {"block b mod\n", "m.model:1:1: a block before the model line"},
+      {"model m\n  model n\n", "m.model:2:3: a second model line"},
+      {"model\n", "m.model:1:6: the model needs a name without '/'"},
+      {"model a/b\n", "m.model:1:7: the model needs a name without '/'"},
+      {"model m extra\n", "m.model:1:9: text after the model name"},
+      {"model m\nblock\n", "m.model:2:6: the block needs a name"},
+      {"model m\nblock b\n", "m.model:2:8: block b needs a module"},
+      {"model m\nblock \"q\" mod\n", "m.model:2:7: the block needs a name"},
+      {"model m\nblock b mod\nblock  b mod\n",
+       "m.model:3:8: block b is already in the model"},
+      {"model m\nsignal x\n", "m.model:2:1: unknown line 'signal'"},
+      // Positions inside continued lines are physical.
+      {"model m\nblock ...\n   b ...\n\n",
+       "m.model:4:1: block b needs a module"},
+      {"model ...\n  m ...\n    x\n", "m.model:3:5: text after the model name"},
+      {"model m\nblock b mod ...",
+       "m.model:2:13: '...' continues the line "
+       "past the end of the file"},
+      {"model m\nblock b mod 1 ...  \n",
+       "m.model:2:15: '...' continues the line past the end of the file"},
+      // UTF-8 only; columns count characters.
+      {"model m\nblock \xc3\xa9t\xc3\xa9 x\xff\n",
+       "m.model:2:12: byte 0xFF is not valid UTF-8 here"},
+      {"model \xe9t\xe9\n", "m.model:1:7: byte 0xE9 is not valid UTF-8 here"},
+      {"model m\xc0\xaf\n", "m.model:1:8: byte 0xC0 is not valid UTF-8 here"},
+      {"model m\xed\xa0\x80\n",  // a surrogate
+       "m.model:1:8: byte 0xED is not valid UTF-8 here"},
+      {"model m\xf4\x90\x80\x80\n",  // past U+10FFFF
+       "m.model:1:8: byte 0xF4 is not valid UTF-8 here"},
+      {"model m\xe2\x82", "m.model:1:8: byte 0xE2 is not valid UTF-8 here"},
+      {"model \xe2\x82\xac\nsignal\n", "m.model:2:1: unknown line 'signal'"},
+      {"model \xe2\x82\xac extra\n", "m.model:1:9: text after the model name"},
   };
   for (const auto &c : cases) {
     simhost::ModelFile model;
-    std::string error;
+    simhost::ModelError error;
     EXPECT_FALSE(simhost::ReadModelFile(c.text, &model, &error)) << c.text;
-    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_EQ(Refusal(error), c.error) << c.text;
   }
 }
 
 TEST(ModelRunner, RefusesWhatCannotRun) {
-  const std::string missing = std::string("line 2: no module no_such_module") +
-                              simhost::ModuleSuffix() +
-                              " in the module directories";
+  const std::string dir = ORVANE_MODULE_DIR;
+  const std::string suffix = simhost::ModuleSuffix();
   const struct {
     const char *text;
     std::string error;
   } cases[] = {
-      {"model m\nblock p no_such_module 1\n", missing},
+      {"model m\nblock p no_such_module 1\n",
+       "m.model: block p: module no_such_module" + suffix +
+           " not found; searched, in order:\n  " + dir + "\n  /nowhere"},
+      {"model m\nblock p ./no_such_module 1\n",
+       "m.model: block p: module ./no_such_module not found; tried, in "
+       "order:\n  " +
+           dir + "/./no_such_module\n  " + dir + "/./no_such_module" + suffix},
       {"model m\nblock p orvane_sfun_dexcal_protocol 1 [1 2\n",
-       "line 2: column 39: '[' is never closed"},
+       "m.model:2:39: '[' is never closed"},
       {"model m\nblock p ../modules/orvane_sfun_dexcal_protocol 'x\n",
-       "line 2: column 48: unterminated text"},
+       "m.model:2:48: unterminated text"},
+      // A literal's position in a continued line, and at the end of one.
+      {"model m\nblock p orvane_sfun_dexcal_protocol ...\n  [1 ...  \n"
+       "\t 2 x]\n",
+       "m.model:4:5: unknown name 'x'"},
+      {"model m\nblock p orvane_sfun_dexcal_protocol ...\n  [1 ...\n  2\n",
+       "m.model:3:3: '[' is never closed"},
+      {"model m\nblock p orvane_sfun_dexcal_protocol \xc3\xa9\xc3\xa9 'x\n",
+       "m.model:2:37: unexpected character '\xc3\xa9'"},
+      {"model m\nblock p orvane_sfun_dexcal_protocol 1 1e\n",
+       "m.model:2:41: malformed number"},
   };
   simhost::RunOptions options;
-  options.moduleDirs = {ORVANE_MODULE_DIR};
+  options.moduleDirs = {ORVANE_MODULE_DIR, "/nowhere"};
   options.modelDir = ORVANE_MODULE_DIR;
   for (const auto &c : cases) {
     simhost::ModelFile model;
     simhost::RunReport report;
-    std::string error;
-    ASSERT_TRUE(simhost::ReadModelFile(c.text, &model, &error)) << error;
+    simhost::ModelError error;
+    ASSERT_TRUE(simhost::ReadModelFile(c.text, &model, &error))
+        << Refusal(error);
     EXPECT_FALSE(simhost::RunModel(model, options, &report, &error));
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(Refusal(error), c.error);
   }
+}
+
+TEST(ModuleSearch, SplitsThePathAsThePlatformSplitsPath) {
+  const std::string s(1, simhost::ModulePathSeparator());
+  EXPECT_EQ(simhost::SplitModulePath("a" + s + s + "b c" + s),
+            (std::vector<std::string>{"a", "b c"}));
+  EXPECT_EQ(simhost::SplitModulePath(""), std::vector<std::string>{});
 }
 
 TEST(ModelReport, JsonEscapesEveryText) {

@@ -36,6 +36,18 @@ bool ReadFlag(SimStruct *S, int_T index, int *flag) {
   return true;
 }
 
+// GetStringParam reads anything but a two-row character array as empty
+// text, so an empty text is most often one written as a single row ('speed')
+// and the refusal shows the form to write.
+const char *const kNoText[] = {
+    "The name parameter holds no text: write it as a two-row char array, "
+    "e.g. ['speed';'     ']",
+    "The resource parameter holds no text: write it as a two-row char array, "
+    "e.g. ['ADC1';'    ']",
+    "The behavior parameter holds no text: write it as a two-row char array, "
+    "e.g. ['Input';'     ']",
+};
+
 void CreateDefinition(SimStruct *S) {
   int shareable = 0;
   int usesVarDec = 0;
@@ -48,9 +60,17 @@ void CreateDefinition(SimStruct *S) {
   // A refusal has set the error status, which ends the compilation. The
   // block's own record remembers what it created, so that terminate
   // deletes only its own definition.
-  if (name != nullptr && resource != nullptr && behavior != nullptr)
-    ssSetUserData(
-        S, CreateIODef(S, name, resource, behavior, shareable, usesVarDec));
+  if (name != nullptr && resource != nullptr && behavior != nullptr) {
+    const char *const texts[] = {name, resource, behavior};
+    const char *refusal = nullptr;
+    for (int i = 0; i < 3 && refusal == nullptr; ++i)
+      if (texts[i][0] == '\0') refusal = kNoText[i];
+    if (refusal != nullptr)
+      ssSetErrorStatus(S, refusal);
+    else
+      ssSetUserData(
+          S, CreateIODef(S, name, resource, behavior, shareable, usesVarDec));
+  }
   mxFree(name);
   mxFree(resource);
   mxFree(behavior);

@@ -20,6 +20,16 @@
 
 enum { kName, kBehavior, kByVarDec, kSignal, kCount };
 
+/* GetStringParam reads anything but a two-row character array as empty
+ * text, so an empty text is most often one written as a single row
+ * ('speed') and the refusal shows the form to write. */
+static const char *const kNoName =
+    "The name parameter holds no text: write it as a two-row char array, "
+    "e.g. ['speed';'     ']";
+static const char *const kNoBehavior =
+    "The behavior parameter holds no text: write it as a two-row char array, "
+    "e.g. ['Input';'     ']";
+
 static void CheckReference(SimStruct *S) {
   const mxArray *flag = ssGetSFcnParam(S, kByVarDec);
   char *name;
@@ -32,8 +42,14 @@ static void CheckReference(SimStruct *S) {
   name = GetStringParam(S, kName);
   behavior = GetStringParam(S, kBehavior);
   /* A refusal sets the error status, which ends the compilation. */
-  if (name != NULL && behavior != NULL)
-    CheckIODefReference(S, name, behavior, mxGetScalar(flag) != 0.0);
+  if (name != NULL && behavior != NULL) {
+    if (name[0] == '\0')
+      ssSetErrorStatus(S, kNoName);
+    else if (behavior[0] == '\0')
+      ssSetErrorStatus(S, kNoBehavior);
+    else
+      CheckIODefReference(S, name, behavior, mxGetScalar(flag) != 0.0);
+  }
   mxFree(name);
   mxFree(behavior);
 }

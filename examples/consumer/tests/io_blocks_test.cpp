@@ -176,6 +176,55 @@ TEST_F(IoBlocks, BadParametersAreRefused) {
             "road/Reader: The signal parameter must be numeric or logical");
 }
 
+// A text written as one row ('speed') reads as empty: each block refuses
+// an empty text and shows the two-row form.
+TEST_F(IoBlocks, EmptyTextIsRefusedWithTheTwoRowForm) {
+  const std::string form =
+      " parameter holds no text: write it as a two-row "
+      "char array, e.g. ";
+  const struct {
+    Definition definition;
+    Reference reference;
+    std::string error;
+  } cases[] = {
+      {{"", "ADC1", "Input", 1, 1},
+       {},
+       "road/Sensor: The name" + form + "['speed';'     ']"},
+      {{"speed", "", "Input", 1, 1},
+       {},
+       "road/Sensor: The resource" + form + "['ADC1';'    ']"},
+      {{"speed", "ADC1", "", 1, 1},
+       {},
+       "road/Sensor: The behavior" + form + "['Input';'     ']"},
+      {kSpeed,
+       {"", "Input", 1},
+       "road/Reader: The name" + form + "['speed';'     ']"},
+      {kSpeed,
+       {"speed", "", 1},
+       "road/Reader: The behavior" + form + "['Input';'     ']"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.error);
+    model_.blocks().clear();
+    define("Sensor", c.definition);
+    refer("Reader", c.reference);
+    EXPECT_FALSE(model_.compile());
+    EXPECT_EQ(model_.error(), c.error);
+    for (auto &block : model_.blocks()) model_.methodCall(*block, 107);
+    EXPECT_EQ(ssGetUserData(model_.root()), nullptr);
+  }
+  // The one-row form, as a user writes it first.
+  model_.blocks().clear();
+  simhost::Module &module = model_.loadModule(IO_DEFINITION_MODULE);
+  model_.addBlock("Sensor", module,
+                  {mxCreateString("speed"), Text("ADC1"), Text("Input"),
+                   mxCreateDoubleScalar(1), mxCreateDoubleScalar(1),
+                   Signal(mxINT16_CLASS, 3)});
+  EXPECT_FALSE(model_.compile());
+  EXPECT_EQ(model_.error(),
+            "road/Sensor: The name" + form + "['speed';'     ']");
+}
+
 TEST_F(IoBlocks, CommandLineSizesCallTouchesNoRegistry) {
   simhost::Module &module = model_.loadModule(IO_DEFINITION_MODULE);
   const mxArray *prhs[] = {mxCreateDoubleMatrix(0, 0, mxREAL),

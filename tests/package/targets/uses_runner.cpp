@@ -6,7 +6,7 @@
 
 int main() {
   simhost::ModelFile file;
-  std::string error;
+  simhost::ModelError error;
   simhost::RunReport report;
   simhost::RunOptions options;
   options.moduleDirs.push_back(ORVANE_MODULE_INSTALL_DIR);
@@ -16,6 +16,6 @@ int main() {
                   simhost::RunModel(file, options, &report, &error) &&
                   report.terminated && report.blocks.size() == 1 &&
                   report.blocks[0].inputs.size() == 9;
-  std::printf("runner %s\n", ok ? "ok" : error.c_str());
+  std::printf("runner %s\n", ok ? "ok" : error.message.c_str());
   return ok ? 0 : 1;
 }

@@ -1,0 +1,81 @@
+# Each case runs a tool and checks its exit status and where its text went:
+#   expect(<tool> <status> <stream: out|err> <regex> [INPUT file]
+#          [ENV NAME=value] -- args...)
+# The other stream must stay empty.
+set(_failures "")
+
+function(expect tool status stream regex)
+  cmake_parse_arguments(PARSE_ARGV 4 _arg "" "INPUT;ENV" "")
+  set(_args ${_arg_UNPARSED_ARGUMENTS})
+  list(POP_FRONT _args)  # the "--" that ends the case's own words
+  set(_input "")
+  if(_arg_INPUT)
+    set(_input INPUT_FILE ${_arg_INPUT})
+  endif()
+  set(_env "")
+  if(_arg_ENV)
+    set(_env ${CMAKE_COMMAND} -E env ${_arg_ENV})
+  endif()
+  execute_process(COMMAND ${_env} ${${tool}} ${_args} ${_input}
+                  OUTPUT_VARIABLE _out ERROR_VARIABLE _err
+                  RESULT_VARIABLE _status)
+  if(stream STREQUAL "out")
+    set(_text "${_out}")
+    set(_other "${_err}")
+  else()
+    set(_text "${_err}")
+    set(_other "${_out}")
+  endif()
+  if(NOT _status STREQUAL "${status}" OR NOT _text MATCHES "${regex}"
+     OR NOT _other STREQUAL "")
+    string(REPLACE ";" " " _shown "${_args}")
+    set(_failures "${_failures}\n${tool} ${_shown}: exit ${_status}\n"
+                  "stdout: ${_out}\nstderr: ${_err}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(_road ${MODELS}/definition_road.model)
+
+expect(RUNNER 0 out "^Usage: orvane_run_model .*--json.*--steps N.*--modules DIR.*-h, --help.*--version.*Exit status:.*  2 " -- --help)
+expect(RUNNER 0 out "^Usage: orvane_run_model " -- -h)
+expect(RUNNER 0 out "^orvane_run_model ${VERSION}\n$" -- --version)
+expect(RUNNER 2 err "^orvane_run_model: no model file\nUsage: .*Try 'orvane_run_model --help'" --)
+expect(RUNNER 2 err "^orvane_run_model: one model file only\n" -- a.model b.model)
+expect(RUNNER 2 err "^orvane_run_model: unknown option '--bogus'\n" -- --bogus ${_road})
+expect(RUNNER 2 err "^orvane_run_model: option '--json' takes no value\n" -- --json=1 ${_road})
+expect(RUNNER 2 err "^orvane_run_model: option '--steps' needs a value\n" -- ${_road} --steps)
+foreach(_bad 12x -1 +1 1000000001 99999999999999999999 "")
+  expect(RUNNER 2 err "^orvane_run_model: invalid value '.*' for '--steps': a whole number from 0 to 1000000000\n" -- --steps=${_bad} ${_road})
+endforeach()
+expect(RUNNER 2 err "^orvane_run_model: option '--modules' needs a directory\n" -- --modules= ${_road})
+expect(RUNNER 0 out "simulated 3 of 3 steps\n" -- --steps=3 --modules=${MODULES} ${_road})
+expect(RUNNER 0 out "simulated 2 of 2 steps\n" -- ${_road} --modules ${MODULES} --steps 2)
+expect(RUNNER 0 out "^model io_road: " -- --modules ${MODULES} -- ${_road})
+expect(RUNNER 0 out "^model io_road: " INPUT ${_road} -- --modules ${MODULES} -)
+
+# Model files of the runner's own: standard input, where modules are
+# searched.
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/bad.model "model m\nsignal x\n")
+file(WRITE ${WORK}/missing.model "model m\nblock B no_such_module 1\n")
+file(COPY ${_road} DESTINATION ${WORK})
+expect(RUNNER 2 err "^<stdin>:2:1: unknown line 'signal'\n$" INPUT ${WORK}/bad.model -- -)
+expect(RUNNER 2 err "^${WORK}/bad.model:2:1: unknown line 'signal'\n$" -- ${WORK}/bad.model)
+expect(RUNNER 2 err "^${WORK}/none.model: cannot read the file" -- ${WORK}/none.model)
+expect(RUNNER 2 err "^${WORK}/missing.model: block B: module no_such_module[.a-z0-9]+ not found; searched, in order:\n  /d1\n  /d2\n  /e1\n  /e2\n  ${WORK}\n  [^\n]*/lib/orvane/modules\n  [^\n]*/modules\n$"
+       ENV ORVANE_MODULE_PATH=/e1::/e2: -- --modules /d1 --modules=/d2 ${WORK}/missing.model)
+expect(RUNNER 2 err "^<stdin>: block B: module no_such_module[.a-z0-9]+ not found; searched, in order:\n  \\.\n"
+       INPUT ${WORK}/missing.model -- -)
+expect(RUNNER 0 out "^model io_road: " ENV ORVANE_MODULE_PATH=/nowhere:${MODULES} -- ${WORK}/definition_road.model)
+
+expect(DESCRIBE 0 out "^Usage: orvane_describe_block .*--module PATH.*--params N.*--sizes.*--steps N.*Exit status:" -- --help)
+expect(DESCRIBE 0 out "^orvane_describe_block ${VERSION}\n$" -- --version)
+expect(DESCRIBE 0 out "Simulation: 3 output steps" -- --steps=3)
+expect(DESCRIBE 1 err "Incorrect parameter count" -- --params=2)
+expect(DESCRIBE 2 err "^orvane_describe_block: invalid value '17' for '--params': a whole number from 0 to 16\n" -- --params 17)
+expect(DESCRIBE 2 err "^orvane_describe_block: invalid value '3x' for '--steps'" -- --steps 3x)
+expect(DESCRIBE 2 err "^orvane_describe_block: unexpected argument 'x'\n" -- x)
+
+if(_failures)
+  message(FATAL_ERROR "${_failures}")
+endif()

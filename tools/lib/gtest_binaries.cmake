@@ -1,0 +1,22 @@
+# The executables that ctest runs as discovered GoogleTest cases, each once,
+# one a line in OUT, read from `ctest --show-only=json-v1` in JSON.
+#   cmake -DJSON=<file> -DOUT=<file> -P gtest_binaries.cmake
+cmake_minimum_required(VERSION 3.25)
+file(READ ${JSON} _json)
+string(JSON _count LENGTH "${_json}" tests)
+set(_binaries "")
+if(_count GREATER 0)
+  math(EXPR _last "${_count} - 1")
+  foreach(_i RANGE ${_last})
+    string(JSON _command ERROR_VARIABLE _none GET "${_json}" tests ${_i} command)
+    if(_none)
+      continue()
+    endif()
+    string(JSON _program GET "${_command}" 0)
+    if(_command MATCHES "\"--gtest_filter" AND NOT _program IN_LIST _binaries)
+      list(APPEND _binaries ${_program})
+    endif()
+  endforeach()
+endif()
+list(JOIN _binaries "\n" _lines)
+file(WRITE ${OUT} "${_lines}")
