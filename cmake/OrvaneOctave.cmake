@@ -50,4 +50,16 @@ if(_oct_ipo)
                   orvane_protocol_block_octave orvane_sfun_dexcal_protocol_octave)
     set_property(TARGET ${_target} PROPERTY INTERPROCEDURAL_OPTIMIZATION TRUE)
   endforeach()
+  # The record services and the support library are installed for block
+  # projects, which link them without link-time optimisation: their objects
+  # carry machine code beside the optimiser's.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(orvane_record_octave PRIVATE -ffat-lto-objects)
+    target_compile_options(orvane_support_octave PRIVATE -ffat-lto-objects)
+  else()
+    set_property(TARGET orvane_record_octave orvane_support_octave
+                 PROPERTY INTERPROCEDURAL_OPTIMIZATION FALSE)
+  endif()
 endif()
+
+include(${PROJECT_SOURCE_DIR}/cmake/OrvaneInstallOctave.cmake)

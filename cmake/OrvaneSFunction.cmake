@@ -34,13 +34,17 @@ function(orvane_module_properties target output_name output_dir)
   endif()
 endfunction()
 
-# orvane_add_sfunction(<name> SOURCES <source>... [OUTPUT_DIRECTORY <dir>])
+# orvane_add_sfunction(<name> SOURCES <source>... [OUTPUT_DIRECTORY <dir>]
+#                      [OCTAVE])
 #
 # A toolchain block module: its file name is the S-function name <name>
 # (plus the platform's module suffix), its sources call the support
-# operations, and its entry runs through RunSFunctionEntry.
+# operations, and its entry runs through RunSFunctionEntry. With OCTAVE the
+# same sources also become <name>.mex beside it (target <name>_octave), an
+# Octave MEX file that octave-cli calls as MATLAB calls the module; this
+# needs a package built with Octave's MEX API (ORVANE_HAVE_OCTAVE).
 function(orvane_add_sfunction name)
-  cmake_parse_arguments(SF "" "OUTPUT_DIRECTORY" "SOURCES" ${ARGN})
+  cmake_parse_arguments(SF "OCTAVE" "OUTPUT_DIRECTORY" "SOURCES" ${ARGN})
   if(NOT SF_SOURCES)
     message(FATAL_ERROR "orvane_add_sfunction(${name}): no SOURCES")
   endif()
@@ -56,4 +60,14 @@ function(orvane_add_sfunction name)
   add_library(${name} MODULE ${SF_SOURCES})
   target_link_libraries(${name} PRIVATE Orvane::support)
   orvane_module_properties(${name} ${name} ${SF_OUTPUT_DIRECTORY})
+  if(SF_OCTAVE)
+    if(NOT TARGET Orvane::support_octave)
+      message(FATAL_ERROR "orvane_add_sfunction(${name} OCTAVE): the block support "
+                          "package was built without Octave's MEX API (octave-dev)")
+    endif()
+    add_library(${name}_octave MODULE ${SF_SOURCES})
+    target_link_libraries(${name}_octave PRIVATE Orvane::support_octave)
+    orvane_module_properties(${name}_octave ${name} ${SF_OUTPUT_DIRECTORY})
+    set_target_properties(${name}_octave PROPERTIES SUFFIX ".mex")
+  endif()
 endfunction()

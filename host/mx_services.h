@@ -105,6 +105,7 @@ ORVANE_MX_API bool mxIsComplex(const mxArray *array);
 ORVANE_MX_API bool mxIsNumeric(const mxArray *array);
 ORVANE_MX_API bool mxIsDouble(const mxArray *array);
 ORVANE_MX_API bool mxIsLogical(const mxArray *array);
+ORVANE_MX_API bool mxIsSparse(const mxArray *array);
 ORVANE_MX_API mxClassID mxGetClassID(const mxArray *array);
 ORVANE_MX_API const char *mxGetClassName(const mxArray *array);
 ORVANE_MX_API mwSize mxGetNumberOfDimensions(const mxArray *array);

@@ -19,6 +19,7 @@ namespace {
 using namespace orvane::entry;
 
 constexpr int kTextAreaSize = 256;
+constexpr const char *kNameExempt = "simulink_only_sfcn";
 
 // The sizes-call messages are built in a text area of 256 bytes; longer
 // texts are cut, never overflowed.
@@ -33,11 +34,14 @@ std::string Identity(const SFunctionMethods &methods) {
   return Format("MEX level2 S-function \"%s\"", methods.name);
 }
 
-// The record an address-carrying state argument names: a real double
-// column of exactly two rows whose last element is the version value.
+// The record an address-carrying state argument names: a real dense double
+// of exactly two rows whose last element is the version value. The host
+// never passes a record in a sparse array, whose stored values are not its
+// elements in order.
 SimStruct *RecordFromState(const mxArray *state) {
   if (state == nullptr || !mxIsDouble(state) || mxIsComplex(state) ||
-      mxGetM(state) != 2 || mxGetNumberOfElements(state) < 2)
+      mxIsSparse(state) || mxGetM(state) != 2 ||
+      mxGetNumberOfElements(state) < 2)
     return nullptr;
   const double *values = mxGetPr(state);
   if (values == nullptr) return nullptr;
@@ -99,7 +103,9 @@ std::string SizesCall(const SFunctionMethods &methods, int nlhs,
   SimStruct *S = RecordFromState(prhs[1]);
   if (S != nullptr) {
     const char *modelName = S->modelName != nullptr ? S->modelName : "";
-    if (std::strcmp(modelName, methods.name) != 0)
+    // A record under this name is exempt from the comparison.
+    if (std::strcmp(modelName, kNameExempt) != 0 &&
+        std::strcmp(modelName, methods.name) != 0)
       return Format(
           "S-function name mismatch. Name in source is \"#define "
           "S_FUNCTION_NAME %s\", whereas name of the S-function MEX file is "

@@ -2,8 +2,10 @@
 // information record, port records for the block's ports, then the
 // parameter slots and their attribute words. A command-line call thus costs
 // the host one small allocation beside its result; larger port counts get
-// blocks of their own.
+// blocks of their own, which a later registration of as many ports reuses.
 #include "host/temporary_record.h"
+
+#include <cstring>
 
 namespace orvane {
 namespace entry {
@@ -13,49 +15,68 @@ bool portRecordsRefused = false;
 
 constexpr int_T kInlineInputPorts = 12;
 constexpr int_T kInlineOutputPorts = 2;
+
+// Port records of one direction: the inline ones, or a host block of its
+// own for larger counts, kept so that a later registration reuses it.
+template <typename Port, int_T Inline>
+struct PortRecords {
+  Port inlineRecords[Inline];
+  Port *extra;
+  int_T extraCapacity;
+};
+
 struct TemporaryRecord {
   SimStruct record;  // first: the record's address is the block's
   ssModelInfo info;
-  ssInputPort inputs[kInlineInputPorts];
-  ssOutputPort outputs[kInlineOutputPorts];
+  PortRecords<ssInputPort, kInlineInputPorts> inputs;
+  PortRecords<ssOutputPort, kInlineOutputPorts> outputs;
 };
 static_assert(sizeof(TemporaryRecord) % alignof(const mxArray *) == 0,
               "parameter slots follow the head aligned");
 
-// The temporary record's port-count registration.
-int_T RegisterPorts(SimStruct *S, int_T count, bool input) {
+// The temporary record's port-count registration: after each one the
+// record holds exactly count zero-filled port records in *ports (null for
+// none), whatever an earlier registration left there.
+template <typename Port, int_T Inline>
+int_T RegisterPorts(SimStruct *S, PortRecords<Port, Inline> &owned, int_T count,
+                    int_T sizesEntry, Port **ports) {
   if (count < 0) return 0;
-  auto *temporary = reinterpret_cast<TemporaryRecord *>(S);
-  void *records = nullptr;
-  if (count > 0 && count <= (input ? kInlineInputPorts : kInlineOutputPorts)) {
-    records = input ? static_cast<void *>(temporary->inputs)
-                    : static_cast<void *>(temporary->outputs);
-  } else if (count > 0) {
-    records = mxCalloc(static_cast<size_t>(count),
-                       input ? sizeof(ssInputPort) : sizeof(ssOutputPort));
+  Port *records = nullptr;
+  if (count > Inline && count > owned.extraCapacity) {
+    // A block already taken stays with the host, which reclaims it when
+    // the call ends.
+    records =
+        static_cast<Port *>(mxCalloc(static_cast<size_t>(count), sizeof(Port)));
     if (records == nullptr) {
       portRecordsRefused = true;
       return 0;
     }
+    owned.extra = records;
+    owned.extraCapacity = count;
+  } else if (count > 0) {
+    records = count > Inline ? owned.extra : owned.inlineRecords;
+    std::memset(static_cast<void *>(records), 0,
+                static_cast<size_t>(count) * sizeof(Port));
   }
-  if (input) {
-    S->sizes[SS_SIZES_NUM_INPUT_PORTS] = count;
-    S->ports.inputs = static_cast<ssInputPort *>(records);
-  } else {
-    S->sizes[SS_SIZES_NUM_OUTPUT_PORTS] = count;
-    S->ports.outputs = static_cast<ssOutputPort *>(records);
-  }
+  S->sizes[sizesEntry] = count;
+  *ports = records;
   S->sizes[SS_SIZES_FLAGS] |=
       static_cast<int_T>(SS_FLAG_PORT_COUNTS_REGISTERED);
   return 1;
 }
 
 int_T RegisterInputPorts(void *arg, int_T count) {
-  return RegisterPorts(static_cast<SimStruct *>(arg), count, true);
+  auto *S = static_cast<SimStruct *>(arg);
+  auto *temporary = reinterpret_cast<TemporaryRecord *>(S);
+  return RegisterPorts(S, temporary->inputs, count, SS_SIZES_NUM_INPUT_PORTS,
+                       &S->ports.inputs);
 }
 
 int_T RegisterOutputPorts(void *arg, int_T count) {
-  return RegisterPorts(static_cast<SimStruct *>(arg), count, false);
+  auto *S = static_cast<SimStruct *>(arg);
+  auto *temporary = reinterpret_cast<TemporaryRecord *>(S);
+  return RegisterPorts(S, temporary->outputs, count, SS_SIZES_NUM_OUTPUT_PORTS,
+                       &S->ports.outputs);
 }
 
 }  // namespace

@@ -235,7 +235,7 @@ uint32_t walkLength(const DataReferenceRoot *root) {
 
 // The bounded walk: at most root->Count entries are visited, and none twice;
 // an entry that follows them, or a repeated one, means a damaged list. With
-// Count 0 nothing is visited and nothing is reported, whatever First holds.
+// Count 0 nothing is visited, and a First then is such an entry.
 template <typename Visitor>
 WalkEnd walk(const DataReferenceRoot *root, Visitor &&visit) {
   const uint32_t length = walkLength(root);
@@ -248,7 +248,7 @@ WalkEnd walk(const DataReferenceRoot *root, Visitor &&visit) {
     entry = entry->Next;
     ++index;
   }
-  return {nullptr, previous, index > 0 && entry != nullptr};
+  return {nullptr, previous, entry != nullptr};
 }
 
 // The walk of the searches, whose test has no effect before it answers
@@ -275,7 +275,7 @@ WalkEnd search(const DataReferenceRoot *root, Test &&matches) {
       moveMarkAt = 2 * moveMarkAt + 1;
     }
   }
-  return {nullptr, previous, index > 0 && entry != nullptr};
+  return {nullptr, previous, entry != nullptr};
 }
 
 void reportDamage(SimStruct *S) {

@@ -43,6 +43,13 @@ int_T registerType(SimStruct *S, const CustomType &type) {
   return id;
 }
 
+bool IsAllZeroBytes(const void *value, size_t size) {
+  const unsigned char *bytes = static_cast<const unsigned char *>(value);
+  for (size_t i = 0; i < size; ++i)
+    if (bytes[i] != 0) return false;
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -67,8 +74,15 @@ void ZeroFillOutputPort(SimStruct *S, int_T port) {
   const uint64_t total64 = static_cast<uint64_t>(width) * size;
   if (total64 > SIZE_MAX) return;
   const size_t total = static_cast<size_t>(total64);
-  // One element from the host, then doubling copies of what is already
-  // written: a few large copies instead of width small ones.
+  // Every type the ports carry has an all-zero-bytes zero; such a zero is
+  // written as one memset, at the rate of the memory.
+  if (IsAllZeroBytes(zero, static_cast<size_t>(size))) {
+    memset(signal, 0, total);
+    return;
+  }
+  // Any other zero value: one element from the host, then doubling copies
+  // of what is already written, a few large copies instead of width small
+  // ones.
   memmove(signal, zero, static_cast<size_t>(size));
   size_t filled = static_cast<size_t>(size);
   while (filled < total) {

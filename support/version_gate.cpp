@@ -10,6 +10,11 @@ constexpr double kVersionThreshold = 7.04;
 
 double versionCache = -1.0;
 
+bool HasScalarValue(const mxArray *array) {
+  return !mxIsEmpty(array) &&
+         (mxIsNumeric(array) || mxIsChar(array) || mxIsLogical(array));
+}
+
 }  // namespace
 
 namespace orvane {
@@ -32,7 +37,10 @@ double GetMatlabVersion(void) {
     if (error != nullptr) {
       mxDestroyArray(error);
     } else if (output != nullptr) {
-      versionCache = mxGetScalar(output);
+      // An answer without a scalar value (empty, a cell, a struct, a
+      // function handle) is a failed call: the host's scalar read would end
+      // the call on it.
+      if (HasScalarValue(output)) versionCache = mxGetScalar(output);
       mxDestroyArray(output);
     }
   }

@@ -104,7 +104,7 @@ mxArray *create(Build &&build) {
   std::unique_ptr<mxArray> array;
   try {
     array = build();
-    state().arrays.emplace(array.get(), Holder::Call);
+    state().arrays.insert(array.get(), Holder::Call);
   } catch (const std::bad_alloc &) {
     endCallWith("Out of memory");
   }
@@ -140,11 +140,9 @@ mxArray *cloneTree(const mxArray *source) {
   return copy.release();
 }
 
-bool isKnown(const mxArray *array) {
-  return state().arrays.count(const_cast<mxArray *>(array)) != 0;
-}
+bool isKnown(const mxArray *array) { return state().arrays.contains(array); }
 
-Holder holderOf(mxArray *array) { return state().arrays.at(array); }
+Holder holderOf(const mxArray *array) { return state().arrays.holderOf(array); }
 
 // Puts value into a slot of container, taking it over from whoever held it.
 // The element it replaces goes back to the call scope, so that it is still
@@ -172,12 +170,12 @@ void setSlot(const char *what, mxArray *container, std::size_t slot,
   }
   if (place != nullptr) {
     place->parent = nullptr;
-    state().arrays[place] = Holder::Call;
+    state().arrays.move(place, Holder::Call);
   }
   place = value;
   if (value != nullptr) {
     value->parent = container;
-    state().arrays[value] = Holder::Parent;
+    state().arrays.move(value, Holder::Parent);
   }
 }
 
@@ -213,7 +211,7 @@ double firstAs(const mxArray *array) {
 }  // namespace
 
 void trackTree(mxArray *array, Holder holder) {
-  state().arrays[array] = holder;
+  state().arrays.insert(array, holder);
   for (mxArray *element : array->slots) {
     if (element != nullptr) trackTree(element, Holder::Parent);
   }
@@ -373,13 +371,12 @@ mxArray *mxDuplicateArray(const mxArray *array) {
 
 void mxDestroyArray(mxArray *array) {
   if (array == nullptr) return;
-  auto &arrays = state().arrays;
-  auto it = arrays.find(array);
-  if (it == arrays.end()) {
+  const detail::Ledger &arrays = state().arrays;
+  if (!arrays.contains(array)) {
     writeConsole("mxDestroyArray: unknown array\n");
     return;
   }
-  if (it->second == Holder::Parent) {
+  if (arrays.holderOf(array) == Holder::Parent) {
     writeConsole("mxDestroyArray: array belongs to a cell or struct\n");
     return;
   }
@@ -388,17 +385,16 @@ void mxDestroyArray(mxArray *array) {
 
 void mexMakeArrayPersistent(mxArray *array) {
   if (array == nullptr) return;
-  auto &arrays = state().arrays;
-  auto it = arrays.find(array);
-  if (it == arrays.end()) {
+  detail::Ledger &arrays = state().arrays;
+  if (!arrays.contains(array)) {
     writeConsole("mexMakeArrayPersistent: unknown array\n");
     return;
   }
-  if (it->second == Holder::Parent) {
+  if (arrays.holderOf(array) == Holder::Parent) {
     writeConsole("mexMakeArrayPersistent: array belongs to a cell or struct\n");
     return;
   }
-  it->second = Holder::Persistent;
+  arrays.move(array, Holder::Persistent);
 }
 
 bool mxIsChar(const mxArray *array) {
@@ -425,6 +421,8 @@ bool mxIsDouble(const mxArray *array) {
 bool mxIsLogical(const mxArray *array) {
   return array != nullptr && array->classId == mxLOGICAL_CLASS;
 }
+// The embedded layer stores every array dense.
+bool mxIsSparse(const mxArray *) { return false; }
 
 mxClassID mxGetClassID(const mxArray *array) {
   return array != nullptr ? array->classId : mxUNKNOWN_CLASS;

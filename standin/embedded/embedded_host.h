@@ -13,6 +13,7 @@
 //   naming the function, e.g. "mxFree: unknown block\n", and changes nothing.
 // - mxGetData, mxGetPr and mxGetChars answer null for an empty array and for
 //   classes without element data (cell, struct, function handle).
+// - Every array is dense: mxIsSparse answers false.
 // - mxMalloc(0) answers a block of its own; mxCreateString("") is 0-by-0.
 // - Negative sizes, unknown classes and bad field names end the call, like a
 //   failed allocation.

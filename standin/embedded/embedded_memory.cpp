@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "standin/embedded/embedded_state.h"
 
@@ -36,40 +35,21 @@ bool takeAllocation() {
 
 namespace {
 
-std::size_t countBlocks(bool persistent) {
-  std::size_t n = 0;
-  for (const auto &entry : state().blocks)
-    n += entry.second.persistent == persistent;
-  return n;
-}
-
-std::size_t countArrays(Holder holder) {
-  std::size_t n = 0;
-  for (const auto &entry : state().arrays) n += entry.second == holder;
-  return n;
-}
-
-void releaseBlocks(bool persistentToo) {
-  State &s = state();
-  for (auto it = s.blocks.begin(); it != s.blocks.end();) {
-    if (!it->second.persistent || persistentToo) {
-      std::free(it->first);
-      it = s.blocks.erase(it);
-    } else {
-      ++it;
-    }
+// Frees every block held by holder, newest first.
+void releaseBlocks(Holder holder) {
+  Ledger &blocks = state().blocks;
+  while (void *block = blocks.newest(holder)) {
+    blocks.erase(block);
+    std::free(block);
   }
 }
 
-void releaseArrays(bool persistentToo) {
-  // Collect first: releasing a tree erases its elements from the map too.
-  std::vector<mxArray *> tops;
-  for (const auto &entry : state().arrays) {
-    if (entry.second == Holder::Call ||
-        (persistentToo && entry.second == Holder::Persistent))
-      tops.push_back(entry.first);
-  }
-  for (mxArray *array : tops) releaseTree(array);
+// Releases every array held by holder with everything below it; a tree's
+// elements are Parent-held, so they leave no other list.
+void releaseArrays(Holder holder) {
+  Ledger &arrays = state().arrays;
+  while (void *array = arrays.newest(holder))
+    releaseTree(static_cast<mxArray *>(array));
 }
 
 // Frees what is still alive when the library unloads, so that leak checkers
@@ -77,10 +57,11 @@ void releaseArrays(bool persistentToo) {
 // released by its owner.
 struct Teardown {
   ~Teardown() {
-    const std::size_t callBlocks = countBlocks(false);
-    const std::size_t persistentBlocks = countBlocks(true);
-    const std::size_t callArrays = countArrays(Holder::Call);
-    const std::size_t persistentArrays = countArrays(Holder::Persistent);
+    const State &s = state();
+    const std::size_t callBlocks = s.blocks.count(Holder::Call);
+    const std::size_t persistentBlocks = s.blocks.count(Holder::Persistent);
+    const std::size_t callArrays = s.arrays.count(Holder::Call);
+    const std::size_t persistentArrays = s.arrays.count(Holder::Persistent);
     if (callBlocks + persistentBlocks + callArrays + persistentArrays != 0) {
       std::fprintf(stderr,
                    "embedded MATLAB services: released at exit %zu call "
@@ -88,8 +69,10 @@ struct Teardown {
                    "persistent arrays\n",
                    callBlocks, callArrays, persistentBlocks, persistentArrays);
     }
-    releaseArrays(true);
-    releaseBlocks(true);
+    releaseArrays(Holder::Call);
+    releaseArrays(Holder::Persistent);
+    releaseBlocks(Holder::Call);
+    releaseBlocks(Holder::Persistent);
     delete instance;
     instance = nullptr;
   }
@@ -98,7 +81,7 @@ struct Teardown {
 void *trackBlock(void *block, std::size_t bytes) {
   if (block == nullptr) return nullptr;
   try {
-    state().blocks.emplace(block, State::Block{false, bytes});
+    state().blocks.insert(block, Holder::Call, bytes);
   } catch (...) {
     std::free(block);
     return nullptr;
@@ -130,23 +113,24 @@ std::string runCall(const std::function<void()> &call, bool keepCallMemory) {
   return std::string();
 }
 
+// Walks only the call's own lists: the time is that of its items, whatever
+// else is alive.
 void endCall() {
-  detail::releaseArrays(false);
-  detail::releaseBlocks(false);
+  detail::releaseArrays(Holder::Call);
+  detail::releaseBlocks(Holder::Call);
 }
 
-std::size_t livePersistentBlocks() { return detail::countBlocks(true); }
+std::size_t livePersistentBlocks() {
+  return state().blocks.count(Holder::Persistent);
+}
 std::size_t livePersistentBytes() {
-  std::size_t bytes = 0;
-  for (const auto &entry : state().blocks)
-    if (entry.second.persistent) bytes += entry.second.bytes;
-  return bytes;
+  return state().blocks.bytes(Holder::Persistent);
 }
 std::size_t livePersistentArrays() {
-  return detail::countArrays(Holder::Persistent);
+  return state().arrays.count(Holder::Persistent);
 }
-std::size_t liveCallBlocks() { return detail::countBlocks(false); }
-std::size_t liveCallArrays() { return detail::countArrays(Holder::Call); }
+std::size_t liveCallBlocks() { return state().blocks.count(Holder::Call); }
+std::size_t liveCallArrays() { return state().arrays.count(Holder::Call); }
 
 std::size_t allocationCount() { return state().allocations; }
 void resetAllocationCount() { state().allocations = 0; }
@@ -174,23 +158,21 @@ void *mxCalloc(size_t count, size_t size) {
 
 void mxFree(void *block) {
   if (block == nullptr) return;
-  auto &blocks = state().blocks;
-  auto it = blocks.find(block);
-  if (it == blocks.end()) {
+  embedded::detail::Ledger &blocks = state().blocks;
+  if (!blocks.contains(block)) {
     embedded::detail::writeConsole("mxFree: unknown block\n");
     return;
   }
-  blocks.erase(it);
+  blocks.erase(block);
   std::free(block);
 }
 
 void mexMakeMemoryPersistent(void *block) {
   if (block == nullptr) return;
-  auto &blocks = state().blocks;
-  auto it = blocks.find(block);
-  if (it == blocks.end()) {
+  embedded::detail::Ledger &blocks = state().blocks;
+  if (!blocks.contains(block)) {
     embedded::detail::writeConsole("mexMakeMemoryPersistent: unknown block\n");
     return;
   }
-  it->second.persistent = true;
+  blocks.move(block, embedded::detail::Holder::Persistent);
 }

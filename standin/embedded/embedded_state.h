@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "standin/embedded/embedded_host.h"
+#include "standin/embedded/embedded_ledger.h"
 
 // An array: its shape, its class and either element bytes (numeric, logical
 // and char classes) or element slots (cell and struct classes).
@@ -27,20 +28,12 @@ struct mxArray_tag {
 namespace embedded {
 namespace detail {
 
-// Who keeps an array alive. A Parent-held array is released with its cell or
-// struct and never on its own.
-enum class Holder { Call, Persistent, Parent };
-
 struct State {
-  // Every live block: whether it was made persistent, and the bytes asked
+  // Every live block, held by the call or persistent, with the bytes asked
   // for.
-  struct Block {
-    bool persistent;
-    std::size_t bytes;
-  };
-  std::unordered_map<void *, Block> blocks;
+  Ledger blocks;
   // Every live array, elements of cells and structs included.
-  std::unordered_map<mxArray *, Holder> arrays;
+  Ledger arrays;
 
   std::size_t allocations = 0;
   std::size_t failAt = 0;

@@ -28,6 +28,13 @@ function entry_cases ()
   assert (s(4), 9);
   s = orvane_sfun_dexcal_protocol ([], zeros (2, 0), [], 0, 1);
   assert (s(4), 9);
+  % Sparse states are never records: their stored values are not their
+  % elements, whatever the last of them holds.
+  for state = {sparse(2, 1000000), sparse([0; 5200229]), ...
+               sparse([1; 5200229]), sparse(2, 1)}
+    s = orvane_sfun_dexcal_protocol ([], state{1}, [], 0, 1);
+    assert (s(4), 9);
+  end
 
   not_integer = ['The 4th right hand argument, FLAG, passed to ' id ' must be an integer'];
   expect_error (@() orvane_sfun_dexcal_protocol ([], [], []), ...

@@ -167,6 +167,29 @@ function version_cases (shipped, here)
   end
   assert (isempty (support_gateway ('gate', 3, 5)));
   assert (orvane_failing_version_calls, 3);
+  rmpath (fullfile (here, 'failing'));
+
+  % Answers without a scalar value are failed calls; every other answer's
+  % scalar value is cached.
+  global orvane_version_answer
+  addpath (fullfile (here, 'answer'));
+  for answer = {[], zeros(0, 3), '', {}, {7.1}, struct(), struct('v', 7.1), @sin}
+    orvane_version_answer = answer{1};
+    out = evalc ('v = support_gateway (''version'');');
+    assert (v, -1);
+    assert (out, '');
+  end
+  answers = {'8', 56; 7.5 + 2i, 7.5; [9 1], 9; true, 1; sparse([0; 5]), 5};
+  for i = 1:rows (answers)
+    support_gateway ('forgetversion');
+    orvane_version_answer = answers{i, 1};
+    assert (support_gateway ('version'), answers{i, 2});
+    orvane_version_answer = 1;
+    assert (support_gateway ('version'), answers{i, 2});
+  end
+  rmpath (fullfile (here, 'answer'));
+  support_gateway ('forgetversion');
+  addpath (fullfile (here, 'failing'));
 
   % The shipped function: major + minor/100, then cached.
   rmpath (fullfile (here, 'failing'));

@@ -56,3 +56,13 @@ execute_process(
 if(NOT _status EQUAL 0 OR NOT _out MATCHES "\nterminated\n")
   message(FATAL_ERROR "installed runner (${_status}):\n${_out}${_err}")
 endif()
+
+# With Octave's MEX API the package also builds the example blocks as Octave
+# MEX files; octave-cli calls them and the protocol module's installed one.
+if(OCTAVE_CLI)
+  run(${OCTAVE_CLI} --no-gui --norc --quiet --no-history --eval
+      "addpath('${CMAKE_CURRENT_LIST_DIR}'), octave_calls('${_prefix}/${LIBDIR}/orvane/octave', '${WORK_DIR}/consumer/modules')")
+  if(NOT _out MATCHES "octave calls passed")
+    message(FATAL_ERROR "octave-cli:\n${_out}")
+  endif()
+endif()

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "standin/embedded/embedded_host.h"
 
@@ -130,6 +131,56 @@ TEST_F(EmbeddedMemoryTest, MisuseIsReportedAndIgnored) {
   mxFree(block);
   mxFree(block);
   EXPECT_EQ(embedded::takeConsole(), "mxFree: unknown block\n");
+}
+
+// Enough blocks to grow the layer's tables several times, made persistent
+// and freed in an order unrelated to their allocation: each block keeps its
+// holder and its bytes, and none is lost or found twice.
+TEST_F(EmbeddedMemoryTest, ManyBlocksKeepTheirHoldersInAnyOrder) {
+  constexpr std::size_t kBlocks = 40000;
+  const std::size_t persistentBytes = embedded::livePersistentBytes();
+  std::vector<void *> blocks;
+  std::size_t keptBytes = 0;
+  for (std::size_t i = 0; i < kBlocks; ++i) {
+    blocks.push_back(mxMalloc(i % 7));
+    ASSERT_NE(blocks.back(), nullptr);
+    if (i % 3 == 0) {
+      mexMakeMemoryPersistent(blocks.back());
+      keptBytes += i % 7;
+    }
+  }
+  const std::size_t kept = (kBlocks + 2) / 3;
+  EXPECT_EQ(embedded::liveCallBlocks(), kBlocks - kept);
+  EXPECT_EQ(embedded::livePersistentBlocks(), persistentBlocks_ + kept);
+  EXPECT_EQ(embedded::livePersistentBytes(), persistentBytes + keptBytes);
+
+  // Half of them, persistent and call-held alike, in a scrambled order.
+  std::size_t freedCall = 0, freedKept = 0;
+  for (std::size_t k = 0; k < kBlocks; ++k) {
+    const std::size_t i = k * 7919 % kBlocks;
+    if (i % 2 != 0) continue;
+    mxFree(blocks[i]);
+    blocks[i] = nullptr;
+    if (i % 3 == 0) {
+      ++freedKept;
+      keptBytes -= i % 7;
+    } else {
+      ++freedCall;
+    }
+  }
+  EXPECT_EQ(embedded::liveCallBlocks(), kBlocks - kept - freedCall);
+  EXPECT_EQ(embedded::livePersistentBlocks(),
+            persistentBlocks_ + kept - freedKept);
+  EXPECT_EQ(embedded::livePersistentBytes(), persistentBytes + keptBytes);
+
+  // Every block left is still known (no console line), and the end of the
+  // call takes only the call's ones.
+  for (void *block : blocks)
+    if (block != nullptr) mexMakeMemoryPersistent(block);
+  EXPECT_EQ(embedded::liveCallBlocks(), 0u);
+  for (void *block : blocks) mxFree(block);
+  EXPECT_EQ(embedded::livePersistentBlocks(), persistentBlocks_);
+  EXPECT_EQ(embedded::livePersistentBytes(), persistentBytes);
 }
 
 // Every counted allocation kind, made to fail as allocation number 2.

@@ -250,6 +250,17 @@ TEST_F(EntryTest, NameMismatchNamesBoth) {
   EXPECT_EQ(S.sizes[SS_SIZES_VERSION], 0);
 }
 
+TEST_F(EntryTest, TheExemptModelNamePassesTheComparison) {
+  SimStruct S{};
+  S.root = &S;
+  S.modelName = "simulink_only_sfcn";
+  CallResult r = Call(1, SizesArgs(mxCreateDoubleScalar(0), 0, StateFor(&S)));
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.sizes.size(), 38u);
+  EXPECT_NE(S.methods.mdlInitializeSizes, nullptr);
+  EXPECT_EQ(S.sizes[SS_SIZES_VERSION], 5200229);
+}
+
 TEST_F(EntryTest, LongModelNameIsCutToTheTextArea) {
   SimStruct S{};
   S.root = &S;

@@ -182,7 +182,11 @@ TEST_F(RegistryDamageTest, BoundedWalk) {
       {"cycle, huge Count, found", 0xFFFFFFFFu, true, Op::kFind, "a", 1,
        nullptr},
       {"cycle, found within", 5, true, Op::kFind, "a", 1, nullptr},
-      {"Count 0 with First, find", 0, false, Op::kFind, "c", 0, nullptr},
+      // With Count 0 the entry at First lies beyond Count; a removal still
+      // answers 0 for Count 0 before it walks.
+      {"Count 0 with First, find", 0, false, Op::kFind, "c", 0, ""},
+      {"Count 0 with First, add", 0, false, Op::kAdd, "d", 0, ""},
+      {"Count 0 with First, replace", 0, false, Op::kAdd, "c", 0, ""},
       {"Count 0 with First, remove", 0, false, Op::kRemove, "c", 0, nullptr},
   };
   for (const DamageCase &c : cases) {
@@ -230,29 +234,19 @@ TEST_F(RegistryDamageTest, DumpListsExactlyCount) {
   EXPECT_EQ(embedded::takeConsole(), dumpOf("cb"));
 }
 
-TEST_F(RegistryDamageTest, CountZeroWithFirstIsEmpty) {
+TEST_F(RegistryDamageTest, CountZeroWithFirstIsDamaged) {
   DataReferenceRoot *root = registryRoot();
   root->Count = 0;
   // GetFirstDataReference neither walks nor judges: it hands out First.
   EXPECT_EQ(GetFirstDataReference(&blockA_), c_);
   DebugDataReferences(&blockA_);
   EXPECT_EQ(embedded::takeConsole(), dumpOf(""));
-
-  // A new head goes in front of what First held; the stale chain then lies
-  // beyond Count.
-  ASSERT_EQ(AddDataReference(&blockA_, "vardec", "d", &dataB), 2);
-  EXPECT_EQ(root->Count, 1u);
-  EXPECT_EQ(root->First->Next, c_);
-  EXPECT_EQ(FindDataReference(&blockA_, "vardec", "d"), &dataB);
-  EXPECT_EQ(FindDataReference(&blockA_, "vardec", "c"), nullptr);
-  EXPECT_EQ(embedded::takeConsole(), "DataReference list corrupted\n" +
-                                         dumpText(entryLine(0, root->First)));
-  ASSERT_EQ(RemoveDataReference(&blockA_, "vardec", "d"), 1);
-  // That removal released the root with c, b and a still allocated; put
-  // them back under a root for the fixture to remove.
-  ASSERT_EQ(AddDataReference(&blockA_, "vardec", "x", nullptr), 2);
-  registryRoot()->First->Next = c_;
-  registryRoot()->Count = 4;
+  // No new head goes in front of the chain beyond Count.
+  EXPECT_EQ(AddDataReference(&blockA_, "vardec", "d", &dataB), 0);
+  EXPECT_EQ(root->First, c_);
+  EXPECT_EQ(root->Count, 0u);
+  EXPECT_EQ(embedded::takeConsole(),
+            "DataReference list corrupted\n" + dumpOf(""));
 }
 
 TEST_F(RegistryDamageTest, RemovalAfterCycleIsSafe) {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "standin/embedded/embedded_host.h"
 #include "registry/data_ref.h"
 #include "registry/data_reference_registry.h"
 #include "registry/io_definition.h"
 #include "registry/vardec.h"
 #include "registry_fixture.h"
+#include "standin/embedded/embedded_host.h"
 
 namespace {
 
@@ -235,7 +235,6 @@ TEST_F(DamagedRegistryTest, ListsEndingBeforeCountAreSearchedSilently) {
     std::vector<int> dumped;
   } damages[] = {
       {"Count too large", 9, {0, 1, 2, 3, 4}},
-      {"Count 0 with a First", 0, {}},
   };
   held_ = registryRoot();
   for (const auto &d : damages) {
@@ -243,13 +242,31 @@ TEST_F(DamagedRegistryTest, ListsEndingBeforeCountAreSearchedSilently) {
     held_->Count = d.count;
     DebugDataReferences(&blockB_);
     EXPECT_EQ(embedded::takeConsole(), dump(d.dumped));
-    // Additions succeed there, as a new head; with Count 0 nothing is
-    // listed, so the newest entry is neither found nor refused.
+    // Additions succeed there, as a new head.
     std::vector<Op> ops;
     for (Op &op : missingNameOps(0))
-      if (!op.adds && (d.count != 0 || !op.newest)) ops.push_back(op);
+      if (!op.adds) ops.push_back(op);
     expectAll(ops, "");
   }
+}
+
+TEST_F(DamagedRegistryTest, CountZeroWithAFirstIsADamagedList) {
+  held_ = registryRoot();
+  held_->Count = 0;
+  DebugDataReferences(&blockB_);
+  EXPECT_EQ(embedded::takeConsole(), dump({}));
+  // Every walk meets the entry at First beyond Count; a removal alone
+  // answers 0 for Count 0 before it walks. Nothing is listed, so the
+  // newest entry is neither found nor refused.
+  std::vector<Op> ops;
+  for (Op &op : missingNameOps(1)) {
+    if (op.newest) continue;
+    if (std::string(op.label) == "remove" ||
+        std::string(op.label) == "DeleteVarDec")
+      op.reports = 0;
+    ops.push_back(op);
+  }
+  expectAll(ops, kCorrupted + dump({}));
 }
 
 TEST_F(DamagedRegistryTest, ForeignUserData) {

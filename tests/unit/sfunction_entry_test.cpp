@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "standin/embedded/embedded_host.h"
 #include "standin/simhost/sim_host.h"
@@ -73,6 +74,90 @@ TEST(SFunctionEntry, NamesAndRequiredMethodsAreChecked) {
             "m/Incomplete: S-function entry without its name and required "
             "methods");
   embedded::endCall();
+}
+
+TEST(SFunctionEntry, TheExemptNamePassesTheComparison) {
+  simhost::Model model("m");
+  model.addBlock("B", PlainEntry, {}, "simulink_only_sfcn");
+  sampleTimeCalls = 0;
+  ASSERT_TRUE(model.compile()) << model.error();
+  EXPECT_EQ(sampleTimeCalls, 1);
+  embedded::endCall();
+}
+
+// A block that registers its ports twice in one sizes call, marking the
+// records between, and notes what the second registration left.
+int_T registeredInputs = 0;
+int_T registeredOutputs = 0;
+std::vector<int_T> secondWidths;
+
+void SizesTwice(SimStruct *S) {
+  ssSetNumSFcnParams(S, 0);
+  for (int round = 0; round < 2; ++round) {
+    if (!ssSetNumInputPorts(S, registeredInputs)) return;
+    if (!ssSetNumOutputPorts(S, registeredOutputs)) return;
+    if (round == 1) break;
+    for (int_T port = 0; port < registeredInputs; ++port) {
+      ssSetInputPortWidth(S, port, 7);
+      ssSetInputPortDataType(S, port, SS_UINT8);
+      ssSetInputPortOverWritable(S, port, 1);
+    }
+    for (int_T port = 0; port < registeredOutputs; ++port)
+      ssSetOutputPortWidth(S, port, 7);
+  }
+  secondWidths.clear();
+  for (int_T port = 0; port < registeredInputs; ++port) {
+    secondWidths.push_back(ssGetInputPortWidth(S, port));
+    secondWidths.push_back(ssGetInputPortDataType(S, port));
+    secondWidths.push_back(
+        static_cast<int_T>(S->ports.inputs[port].attributes));
+  }
+  for (int_T port = 0; port < registeredOutputs; ++port)
+    secondWidths.push_back(ssGetOutputPortWidth(S, port));
+}
+
+const SFunctionMethods kTwice = {
+    "twice_block", SizesTwice, SampleTimes, nullptr, nullptr, nullptr, nullptr};
+
+TEST(SFunctionEntry, PortsRegisteredAgainAreZeroFilledWithoutNewMemory) {
+  // Counts that fit the record's own port records and counts that need a
+  // block of their own; a second registration takes no further memory.
+  const struct { int_T inputs, outputs; } counts[] = {{3, 1}, {12, 2}, {20, 5}};
+  mxArray *state = nullptr;
+  std::vector<const mxArray *> args;
+  embedded::runCall(
+      [&] {
+        state = mxCreateDoubleMatrix(0, 0, mxREAL);
+        mxArray *flag = mxCreateDoubleScalar(0);
+        mexMakeArrayPersistent(state);
+        mexMakeArrayPersistent(flag);
+        args = {state, state, state, flag};
+      },
+      true);
+  for (const auto &c : counts) {
+    SCOPED_TRACE(testing::Message()
+                 << c.inputs << " inputs, " << c.outputs << " outputs");
+    registeredInputs = c.inputs;
+    registeredOutputs = c.outputs;
+    secondWidths.assign(1, -1);
+    embedded::resetAllocationCount();
+    mxArray *plhs[1] = {nullptr};
+    EXPECT_EQ(embedded::runCall(
+                  [&] { RunSFunctionEntry(&kTwice, 1, plhs, 4, args.data()); }),
+              "");
+    EXPECT_EQ(
+        secondWidths,
+        std::vector<int_T>(static_cast<size_t>(3 * c.inputs + c.outputs), 0));
+    // The record, a block per direction beyond its own port records, the
+    // result.
+    const size_t blocks = (c.inputs > 12) + (c.outputs > 2);
+    EXPECT_EQ(embedded::allocationCount(), 2 + blocks);
+  }
+  embedded::runCall([&] {
+    mxDestroyArray(state);
+    mxDestroyArray(const_cast<mxArray *>(args[3]));
+  });
+  EXPECT_EQ(embedded::livePersistentArrays(), 0u);
 }
 
 }  // namespace

@@ -110,15 +110,22 @@ TEST_F(ZeroFillTest, CopiesTheHostsZeroValueIntoEveryElement) {
 }
 
 // Widths that are not powers of two, with an odd element size, so the last
-// copy is a partial one.
+// copy is a partial one; an all-zero value and one that is zero but for its
+// last byte, which must not be taken for all zero.
 TEST_F(ZeroFillTest, FillsExactlyWidthTimesSizeBytes) {
-  for (int width : {1, 2, 5, 37, 64}) {
-    SCOPED_TRACE(width);
-    buffer_.assign(buffer_.size(), 0xAA);
-    setUp(30, width, 3, {0x01, 0x02, 0x03});
-    ZeroFillOutputPort(block_.S(), kPort);
-    ASSERT_EQ(bytesWritten(), static_cast<size_t>(width) * 3);
-    for (int i = 0; i < width * 3; ++i) EXPECT_EQ(buffer_[i], i % 3 + 1) << i;
+  const std::vector<unsigned char> zeros[] = {
+      {0x01, 0x02, 0x03}, {0x00, 0x00, 0x00}, {0x00, 0x00, 0x07}};
+  for (const std::vector<unsigned char> &zero : zeros) {
+    for (int width : {1, 2, 5, 37, 64}) {
+      SCOPED_TRACE(testing::Message()
+                   << "width " << width << ", zero ends " << int(zero[2]));
+      buffer_.assign(buffer_.size(), 0xAA);
+      setUp(30, width, 3, zero);
+      ZeroFillOutputPort(block_.S(), kPort);
+      ASSERT_EQ(bytesWritten(), static_cast<size_t>(width) * 3);
+      for (int i = 0; i < width * 3; ++i) EXPECT_EQ(buffer_[i], zero[i % 3]);
+      EXPECT_EQ(buffer_[width * 3], 0xAA);
+    }
   }
 }
 

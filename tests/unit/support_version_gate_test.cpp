@@ -73,6 +73,15 @@ TEST_F(VersionGateTest, AsksOnceAfterASuccessfulQuery) {
   EXPECT_EQ(embedded::callsOf(kFunction) - before, 1u);
 }
 
+// The MATLAB-side function answering the array make() builds.
+void answerArray(mxArray *(*make)()) {
+  embedded::registerFunction(kFunction,
+                             [make](int, mxArray *plhs[], int, mxArray *[]) {
+                               plhs[0] = make();
+                               return 0;
+                             });
+}
+
 TEST_F(VersionGateTest, FailedQueriesAreSilentAndAskedAgain) {
   const struct {
     const char *name;
@@ -96,6 +105,31 @@ TEST_F(VersionGateTest, FailedQueriesAreSilentAndAskedAgain) {
        },
        -1.0},
       {"negative answer", [] { answerVersion(-2.0); }, -2.0},
+      // Answers without a scalar value count as failed calls.
+      {"empty answer",
+       [] { answerArray([] { return mxCreateDoubleMatrix(0, 0, mxREAL); }); },
+       -1.0},
+      {"empty text", [] { answerArray([] { return mxCreateString(""); }); },
+       -1.0},
+      {"cell answer",
+       [] {
+         answerArray([] {
+           const mwSize dims[] = {1, 1};
+           return mxCreateCellArray(2, dims);
+         });
+       },
+       -1.0},
+      {"struct answer",
+       [] {
+         answerArray([] {
+           const mwSize dims[] = {1, 1};
+           return mxCreateStructArray(2, dims, 0, nullptr);
+         });
+       },
+       -1.0},
+      {"function handle",
+       [] { answerArray([] { return embedded::createFunctionHandle(); }); },
+       -1.0},
   };
   for (const auto &f : failures) {
     SCOPED_TRACE(f.name);
@@ -109,6 +143,48 @@ TEST_F(VersionGateTest, FailedQueriesAreSilentAndAskedAgain) {
     const size_t before = embedded::callsOf(kFunction);
     EXPECT_EQ(versionInCall(), 7.1);
     EXPECT_EQ(embedded::callsOf(kFunction) - before, 1u);
+  }
+}
+
+TEST_F(VersionGateTest, AnswersWithAScalarValueAreCached) {
+  const struct {
+    const char *name;
+    mxArray *(*make)();
+    double cached;
+  } answers[] = {
+      {"text", [] { return mxCreateString("8a"); }, 56.0},
+      {"complex",
+       [] {
+         mxArray *a = mxCreateDoubleMatrix(1, 1, mxCOMPLEX);
+         *mxGetPr(a) = 7.5;
+         static_cast<double *>(mxGetImagData(a))[0] = 2.0;
+         return a;
+       },
+       7.5},
+      {"vector",
+       [] {
+         mxArray *a = mxCreateDoubleMatrix(1, 2, mxREAL);
+         mxGetPr(a)[0] = 9.0;
+         mxGetPr(a)[1] = 1.0;
+         return a;
+       },
+       9.0},
+      {"logical",
+       [] {
+         const mwSize dims[] = {1, 1};
+         mxArray *a = mxCreateLogicalArray(2, dims);
+         *static_cast<mxLogical *>(mxGetData(a)) = 1;
+         return a;
+       },
+       1.0},
+  };
+  for (const auto &a : answers) {
+    SCOPED_TRACE(a.name);
+    orvane::support::ResetMatlabVersionCache();
+    answerArray(a.make);
+    EXPECT_EQ(versionInCall(), a.cached);
+    answerVersion(1.0);
+    EXPECT_EQ(versionInCall(), a.cached);
   }
 }
 
