@@ -9,7 +9,7 @@ set(ORVANE_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/orvane/modules)
 set(ORVANE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/OrvaneBlockSupport)
 
 set(ORVANE_PACKAGE_LIBRARIES orvane_mx_embedded orvane_record orvane_support
-                             orvane_simhost orvane_runner)
+                             orvane_conventional orvane_simhost orvane_runner)
 foreach(_target ${ORVANE_PACKAGE_LIBRARIES})
   target_include_directories(${_target} INTERFACE
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
@@ -18,6 +18,9 @@ foreach(_target ${ORVANE_PACKAGE_LIBRARIES})
   set_target_properties(${_target} PROPERTIES EXPORT_NAME ${_name})
   add_library(Orvane::${_name} ALIAS ${_target})
 endforeach()
+target_include_directories(orvane_conventional INTERFACE
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/conventional>
+  $<INSTALL_INTERFACE:${ORVANE_INCLUDE_DIR}/conventional>)
 set_target_properties(orvane_run_model PROPERTIES EXPORT_NAME run_model)
 add_executable(Orvane::run_model ALIAS orvane_run_model)
 
@@ -37,13 +40,15 @@ install(EXPORT OrvaneBlockSupportTargets NAMESPACE Orvane::
 set(ORVANE_PUBLIC_HEADERS
   host/block_record.h host/host_protocol.h host/mx_services.h
   host/sfunction_entry.h
+  conventional/simstruc.h conventional/simulink.c conventional/cg_sfun.h
+  conventional/conventional_services.h conventional/conventional_types.h
   registry/data_ref.h registry/data_reference_registry.h registry/identifier.h
   registry/io_definition.h registry/vardec.h
   support/block_support.h support/custom_types.h support/data_types.h
   support/param_readers.h support/port_from_param.h support/version_gate.h
   standin/embedded/embedded_host.h standin/simhost/sim_host.h
   runner/matlab_literal.h runner/model_file.h runner/model_runner.h
-  runner/module_search.h
+  runner/model_check.h runner/module_search.h
   runner/registry_report.h)
 foreach(_header ${ORVANE_PUBLIC_HEADERS})
   get_filename_component(_dir ${_header} DIRECTORY)

@@ -39,7 +39,11 @@ endfunction()
 #
 # A toolchain block module: its file name is the S-function name <name>
 # (plus the platform's module suffix), its sources call the support
-# operations, and its entry runs through RunSFunctionEntry. With OCTAVE the
+# operations, and its entry runs through RunSFunctionEntry. A source in the
+# conventional layout (#include "simstruc.h", ending in simulink.c) builds
+# as it is, with its helper files among the sources: MATLAB_MEX_FILE is
+# defined, and C that calls an undeclared function, a service this host
+# does not offer, fails to build naming it. With OCTAVE the
 # same sources also become <name>.mex beside it (target <name>_octave), an
 # Octave MEX file that octave-cli calls as MATLAB calls the module; this
 # needs a package built with Octave's MEX API (ORVANE_HAVE_OCTAVE).
@@ -58,7 +62,12 @@ function(orvane_add_sfunction name)
     set(SF_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
   add_library(${name} MODULE ${SF_SOURCES})
-  target_link_libraries(${name} PRIVATE Orvane::support)
+  target_link_libraries(${name} PRIVATE Orvane::support Orvane::conventional)
+  target_compile_definitions(${name} PRIVATE MATLAB_MEX_FILE)
+  if(CMAKE_C_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${name} PRIVATE
+      $<$<COMPILE_LANGUAGE:C>:-Werror=implicit-function-declaration>)
+  endif()
   orvane_module_properties(${name} ${name} ${SF_OUTPUT_DIRECTORY})
   if(SF_OCTAVE)
     if(NOT TARGET Orvane::support_octave)

@@ -155,6 +155,51 @@ typedef struct {
   int_T (*genericService)(SimStruct *S, int_T code, int_T intArg, void *ptrArg);
 } ssHostEntries;
 
+/* Methods of a block with states or a start, run only where the module
+ * registered them. */
+typedef struct {
+  ssRecordMethod mdlStart;
+  ssRecordMethod mdlInitializeConditions;
+  ssOutputsMethod mdlUpdate;
+  ssRecordMethod mdlDerivatives;
+} ssStateMethods;
+
+/* An input port's signal as the host hands it over: the elements in one
+ * buffer and a pointer to each of them. */
+typedef struct {
+  const void *signal;
+  const void *const *elements;
+} ssInputSignal;
+
+/* What the host keeps for a block in simulation, with the sizes the block
+ * declared; null in a sizes call from the command line. */
+typedef struct {
+  real_T time;
+  real_T *discStates;
+  real_T *contStates;
+  real_T *derivatives;
+  real_T *rwork;
+  int_T *iwork;
+  void **pwork;
+  int_T *modes;
+  ssInputSignal *inputs; /* one per input port */
+  int_T *sampleHits;     /* one per sample time: 1 at a hit of this step */
+  int_T minorStep;       /* 1 inside a solver's minor step */
+} ssSimulationData;
+
+/* Declarations that only matter to the real platform, recorded for the
+ * interface report: a bit of `declared` per declaration made. */
+#define SS_DECLARED_MODEL_REFERENCE_INHERITANCE 0x1u
+#define SS_DECLARED_SIM_STATE_COMPLIANCE 0x2u
+#define SS_DECLARED_RUN_TIME_PARAMS 0x4u
+#define SS_DECLARED_MODEL_INFO 0x8u
+typedef struct {
+  uint_T declared;
+  int_T modelReferenceInheritance;
+  int_T simStateCompliance;
+  int_T runTimeParams;
+} ssDeclarations;
+
 struct SimStruct_tag {
   const char *modelName;
   const char *path;
@@ -184,6 +229,10 @@ struct SimStruct_tag {
   const char *errorStatus;
   ssHostEntries host;
   void *hostContext;
+  /* Appended; the fields above keep their offsets. */
+  ssStateMethods stateMethods;
+  ssSimulationData *sim;
+  ssDeclarations declarations;
 };
 
 /* Status and identity. */

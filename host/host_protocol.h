@@ -11,14 +11,19 @@
 #define SS_RECORD_VERSION 5200229
 
 /* The method-call flags: flag 0 is the sizes call, every other flag names
- * the method it runs. */
+ * the method it runs. Flags 102, 105, 106 and 109 name methods that only a
+ * module registering them has; for any other module they are invalid. */
 enum {
   SS_CALL_INITIALIZE_SIZES = 0,              /* mdlInitializeSizes */
   SS_CALL_INITIALIZE_SAMPLE_TIMES = 101,     /* mdlInitializeSampleTimes */
+  SS_CALL_UPDATE = 102,                      /* mdlUpdate */
   SS_CALL_GET_TIME_OF_NEXT_VAR_HIT = 103,    /* mdlGetTimeOfNextVarHit */
   SS_CALL_OUTPUTS = 104,                     /* mdlOutputs */
+  SS_CALL_DERIVATIVES = 105,                 /* mdlDerivatives */
+  SS_CALL_INITIALIZE_CONDITIONS = 106,       /* mdlInitializeConditions */
   SS_CALL_TERMINATE = 107,                   /* mdlTerminate */
   SS_CALL_ZERO_CROSSINGS = 108,              /* mdlZeroCrossings */
+  SS_CALL_START = 109,                       /* mdlStart */
   SS_CALL_SET_WORK_WIDTHS = 111,             /* mdlSetWorkWidths */
   SS_CALL_CHECK_PARAMETERS = 112,            /* mdlCheckParameters */
   SS_CALL_SET_INPUT_PORT_DATA_TYPE = 113,    /* mdlSetInputPortDataType */

@@ -42,6 +42,16 @@ struct MethodRow {
 
 bool Never(const Call &) { return false; }
 
+const SFunctionFurtherMethods *callModule = nullptr;
+
+// The adapters between the record's port entries, which carry the value by
+// address, and the block's methods, which take it by value.
+template <void (*SFunctionFurtherMethods::*Method)(SimStruct *, int_T, int_T)>
+void ByValue(SimStruct *S, int_T port, void *arg) {
+  if (callModule != nullptr && callModule->*Method != nullptr && arg != nullptr)
+    (callModule->*Method)(S, port, *static_cast<const int_T *>(arg));
+}
+
 const MethodRow kMethodRows[] = {
     {SS_CALL_INITIALIZE_SAMPLE_TIMES, nullptr,
      [](const Call &c) {
@@ -61,6 +71,22 @@ const MethodRow kMethodRows[] = {
        return true;
      }},
     {SS_CALL_ZERO_CROSSINGS, kZeroCrossingsRefusal, Never},
+    // Only a module that registered them has these; for any other the flag
+    // is invalid.
+    {SS_CALL_UPDATE, kInvalidFlag,
+     [](const Call &c) {
+       return Invoke(c.S->stateMethods.mdlUpdate, c.S, c.port == -2 ? -2 : 0);
+     }},
+    {SS_CALL_DERIVATIVES, kInvalidFlag,
+     [](const Call &c) {
+       return Invoke(c.S->stateMethods.mdlDerivatives, c.S);
+     }},
+    {SS_CALL_INITIALIZE_CONDITIONS, kInvalidFlag,
+     [](const Call &c) {
+       return Invoke(c.S->stateMethods.mdlInitializeConditions, c.S);
+     }},
+    {SS_CALL_START, kInvalidFlag,
+     [](const Call &c) { return Invoke(c.S->stateMethods.mdlStart, c.S); }},
     {SS_CALL_SET_WORK_WIDTHS, "Unexpected call to mdlSetWorkWidths",
      [](const Call &c) { return Invoke(c.S->methods.mdlSetWorkWidths, c.S); }},
     {SS_CALL_CHECK_PARAMETERS, "Unexpected call to mdlCheckParameters",
@@ -162,6 +188,41 @@ void DefaultVarHit(SimStruct *S) { ssSetErrorStatus(S, kVarHitRefusal); }
 
 void DefaultZeroCrossings(SimStruct *S) {
   ssSetErrorStatus(S, kZeroCrossingsRefusal);
+}
+
+void RegisterFurtherMethods(const SFunctionFurtherMethods *further,
+                            SimStruct *S) {
+  if (further == nullptr) return;
+  const bool dims = (static_cast<uint_T>(S->sizes[SS_SIZES_FLAGS]) &
+                     SS_FLAG_PORT_DIMS_METHODS) != 0;
+  if (further->mdlCheckParameters != nullptr)
+    S->methods.mdlCheckParameters = further->mdlCheckParameters;
+  if (further->mdlSetWorkWidths != nullptr)
+    S->methods.mdlSetWorkWidths = further->mdlSetWorkWidths;
+  if (further->mdlStart != nullptr)
+    S->stateMethods.mdlStart = further->mdlStart;
+  if (further->mdlInitializeConditions != nullptr)
+    S->stateMethods.mdlInitializeConditions = further->mdlInitializeConditions;
+  if (further->mdlUpdate != nullptr)
+    S->stateMethods.mdlUpdate = further->mdlUpdate;
+  if (further->mdlDerivatives != nullptr)
+    S->stateMethods.mdlDerivatives = further->mdlDerivatives;
+  if (!dims && further->mdlSetInputPortWidth != nullptr)
+    S->methods.inputPortWidthOrDims.width =
+        ByValue<&SFunctionFurtherMethods::mdlSetInputPortWidth>;
+  if (!dims && further->mdlSetOutputPortWidth != nullptr)
+    S->methods.outputPortWidthOrDims.width =
+        ByValue<&SFunctionFurtherMethods::mdlSetOutputPortWidth>;
+  if (further->mdlSetInputPortDataType != nullptr)
+    S->methods.mdlSetInputPortDataType =
+        ByValue<&SFunctionFurtherMethods::mdlSetInputPortDataType>;
+  if (further->mdlSetOutputPortDataType != nullptr)
+    S->methods.mdlSetOutputPortDataType =
+        ByValue<&SFunctionFurtherMethods::mdlSetOutputPortDataType>;
+}
+
+void SetCallModule(const SFunctionFurtherMethods *further) {
+  callModule = further;
 }
 
 bool ReadMethodFlag(int nrhs, const mxArray *prhs[], int *flag) {

@@ -14,6 +14,15 @@ namespace entry {
 void DefaultVarHit(SimStruct *S);
 void DefaultZeroCrossings(SimStruct *S);
 
+// Registers the further methods the block gives in the record (null: none).
+// The port width and data type entries of the record hold the template's
+// adapters, which hand the value the host points at to the block's method
+// of the current call's module.
+void RegisterFurtherMethods(const SFunctionFurtherMethods *further,
+                            SimStruct *S);
+// The module whose further methods this call's adapters reach.
+void SetCallModule(const SFunctionFurtherMethods *further);
+
 // The method-call flag: the first element of the fourth argument truncated
 // toward zero, when it is a finite number that an int can hold.
 bool ReadMethodFlag(int nrhs, const mxArray *prhs[], int *flag);

@@ -142,6 +142,23 @@ ORVANE_MX_API mxArray *mexCallMATLABWithTrap(int nlhs, mxArray *plhs[],
                                              int nrhs, mxArray *prhs[],
                                              const char *name);
 ORVANE_MX_NORETURN ORVANE_MX_API void mexErrMsgTxt(const char *text);
+ORVANE_MX_NORETURN ORVANE_MX_API void mexErrMsgIdAndTxt(const char *id,
+                                                        const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+/* A warning line on the console; the call goes on. */
+ORVANE_MX_API void mexWarnMsgTxt(const char *text);
+ORVANE_MX_API void mexWarnMsgIdAndTxt(const char *id, const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+/* Copies a character array's text into buf (at most length - 1 bytes and a
+ * NUL): 0 when all of it fit, 1 when it was cut or the array holds no
+ * text. */
+ORVANE_MX_API int mxGetString(const mxArray *array, char *buf, mwSize length);
 
 #ifdef __cplusplus
 }

@@ -75,7 +75,8 @@ void RegisterMethods(const SFunctionMethods &methods, SimStruct *S) {
 
 bool IsWholeNumber(double value) { return value == std::trunc(value); }
 
-std::string SizesCall(const SFunctionMethods &methods, int nlhs,
+std::string SizesCall(const SFunctionMethods &methods,
+                      const SFunctionFurtherMethods *further, int nlhs,
                       mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   // Formatted only on the way to an error, so a good call costs nothing.
   const auto id = [&methods] { return Identity(methods); };
@@ -112,6 +113,7 @@ std::string SizesCall(const SFunctionMethods &methods, int nlhs,
           "\"%s\". The source needs to be updated",
           methods.name, modelName);
     RegisterMethods(methods, S);
+    RegisterFurtherMethods(further, S);
   } else {
     S = MakeTemporaryRecord(methods, nrhs, prhs);
     if (S == nullptr)
@@ -140,9 +142,10 @@ std::string SizesCall(const SFunctionMethods &methods, int nlhs,
   return std::string();
 }
 
-std::string Dispatch(const SFunctionMethods &methods, int nlhs, mxArray *plhs[],
-                     int nrhs, const mxArray *prhs[]) {
-  if (nlhs >= 0) return SizesCall(methods, nlhs, plhs, nrhs, prhs);
+std::string Dispatch(const SFunctionMethods &methods,
+                     const SFunctionFurtherMethods *further, int nlhs,
+                     mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  if (nlhs >= 0) return SizesCall(methods, further, nlhs, plhs, nrhs, prhs);
 
   SimStruct *S =
       plhs != nullptr ? reinterpret_cast<SimStruct *>(plhs[1]) : nullptr;
@@ -160,13 +163,20 @@ std::string Dispatch(const SFunctionMethods &methods, int nlhs, mxArray *plhs[],
 
 void RunSFunctionEntry(const SFunctionMethods *methods, int nlhs,
                        mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  RunSFunctionEntryWith(methods, nullptr, nlhs, plhs, nrhs, prhs);
+}
+
+void RunSFunctionEntryWith(const SFunctionMethods *methods,
+                           const SFunctionFurtherMethods *further, int nlhs,
+                           mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   if (methods == nullptr || methods->name == nullptr ||
       methods->mdlInitializeSizes == nullptr ||
       methods->mdlInitializeSampleTimes == nullptr)
     mexErrMsgTxt("S-function entry without its name and required methods");
   std::string error;
-  const std::string escaped =
-      RunGuarded([&] { error = Dispatch(*methods, nlhs, plhs, nrhs, prhs); });
+  SetCallModule(further);
+  const std::string escaped = RunGuarded(
+      [&] { error = Dispatch(*methods, further, nlhs, plhs, nrhs, prhs); });
   if (!escaped.empty()) error = escaped;
   // Outside every handler: the host ends the call from here.
   if (!error.empty()) mexErrMsgTxt(error.c_str());

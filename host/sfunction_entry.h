@@ -41,11 +41,33 @@ typedef struct {
   void (*mdlTerminate)(SimStruct *S);
 } SFunctionMethods;
 
+/* The further methods of a block, each optional (null): registered only
+ * when given, called by the host where it calls that method; the flag of
+ * one not given is refused as it is for a block without it. A table of its
+ * own, so that a table of the methods above initialises as it always has. */
+typedef struct {
+  void (*mdlCheckParameters)(SimStruct *S);
+  void (*mdlSetWorkWidths)(SimStruct *S);
+  void (*mdlStart)(SimStruct *S);
+  void (*mdlInitializeConditions)(SimStruct *S);
+  void (*mdlUpdate)(SimStruct *S, int_T tid);
+  void (*mdlDerivatives)(SimStruct *S);
+  /* A port dimension method above takes the place of its width method. */
+  void (*mdlSetInputPortWidth)(SimStruct *S, int_T port, int_T width);
+  void (*mdlSetOutputPortWidth)(SimStruct *S, int_T port, int_T width);
+  void (*mdlSetInputPortDataType)(SimStruct *S, int_T port, DTypeId id);
+  void (*mdlSetOutputPortDataType)(SimStruct *S, int_T port, DTypeId id);
+} SFunctionFurtherMethods;
+
 /* Runs one host call. Errors of the call itself (bad arguments, a name
  * mismatch, no memory) end it through mexErrMsgTxt; a method's refusal is
  * the error status it set. No C++ exception of the module escapes. */
 void RunSFunctionEntry(const SFunctionMethods *methods, int nlhs,
                        mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+/* The same with further methods (null: none). */
+void RunSFunctionEntryWith(const SFunctionMethods *methods,
+                           const SFunctionFurtherMethods *further, int nlhs,
+                           mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 
 #ifdef __cplusplus
 }

@@ -103,6 +103,22 @@ bool IsGoodName(const std::string &name) {
   return name.front() != '/' && name.back() != '/';
 }
 
+// "<block>:<port>" with a port number from 0; false when it is not.
+bool ReadPort(const std::string &word, std::string *block, int *port) {
+  const std::size_t colon = word.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == word.size() ||
+      word.size() - colon > 10)
+    return false;
+  int value = 0;
+  for (std::size_t i = colon + 1; i < word.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(word[i]))) return false;
+    value = value * 10 + (word[i] - '0');
+  }
+  *block = word.substr(0, colon);
+  *port = value;
+  return true;
+}
+
 }  // namespace
 
 bool ReadModelFile(const std::string &text, ModelFile *model,
@@ -170,6 +186,24 @@ bool ReadModelFile(const std::string &text, ModelFile *model,
       block.params = line.text.substr(at);
       block.paramsPieces = PiecesFrom(line, at);
       result.blocks.push_back(std::move(block));
+    } else if (keyword == "connect") {
+      if (result.name.empty())
+        return fail(line, start, "a connection before the model line");
+      ConnectLine c;
+      c.at = ErrorAt(line.text, line.pieces, start, "");
+      const char *const kForm = "a connection reads: connect A:0 -> B:1";
+      const std::string from = NextWord(line.text, &at, &start);
+      c.fromAt = ErrorAt(line.text, line.pieces, start, "");
+      if (!ReadPort(from, &c.from, &c.fromPort))
+        return fail(line, start, kForm);
+      if (NextWord(line.text, &at, &start) != "->")
+        return fail(line, start, kForm);
+      const std::string to = NextWord(line.text, &at, &start);
+      c.toAt = ErrorAt(line.text, line.pieces, start, "");
+      if (!ReadPort(to, &c.to, &c.toPort)) return fail(line, start, kForm);
+      if (!NextWord(line.text, &at, &start).empty())
+        return fail(line, start, kForm);
+      result.connections.push_back(std::move(c));
     } else {
       return fail(line, start, "unknown line '" + keyword + "'");
     }
@@ -181,6 +215,27 @@ bool ReadModelFile(const std::string &text, ModelFile *model,
   if (result.blocks.empty()) {
     *error = {0, 0, "the model has no blocks"};
     return false;
+  }
+  // Blocks may come after the lines that name them.
+  for (std::size_t i = 0; i < result.connections.size(); ++i) {
+    const ConnectLine &c = result.connections[i];
+    const auto refuse = [&](ModelError where, const std::string &what) {
+      where.message = what;
+      *error = where;
+      return false;
+    };
+    if (names.count(c.from) == 0)
+      return refuse(c.fromAt, "the connection names no block " + c.from);
+    if (names.count(c.to) == 0)
+      return refuse(c.toAt, "the connection names no block " + c.to);
+    for (std::size_t j = 0; j < i; ++j) {
+      const ConnectLine &earlier = result.connections[j];
+      if (earlier.to == c.to && earlier.toPort == c.toPort)
+        return refuse(c.toAt, "input " + std::to_string(c.toPort) + " of " +
+                                  c.to + " is already fed by the line at " +
+                                  std::to_string(earlier.at.line) + ":" +
+                                  std::to_string(earlier.at.column));
+    }
   }
   *model = std::move(result);
   return true;

@@ -3,6 +3,7 @@
 //   # comment
 //   model <name>
 //   block <name> <module> <parameter> <parameter> ...
+//   connect <block>:<output port> -> <block>:<input port>
 //
 // One "model" line, then one "block" line per block, in the order the host
 // compiles them. The module is a name looked up in the module directories
@@ -47,9 +48,22 @@ struct BlockLine {
   std::vector<LinePiece> paramsPieces;
 };
 
+// A line from an output port of one block to an input port of another,
+// with where its words stand in the file (messages empty).
+struct ConnectLine {
+  ModelError at;  // the "connect" keyword
+  ModelError fromAt;
+  ModelError toAt;
+  std::string from;
+  int fromPort = 0;
+  std::string to;
+  int toPort = 0;
+};
+
 struct ModelFile {
   std::string name;
   std::vector<BlockLine> blocks;
+  std::vector<ConnectLine> connections;
 };
 
 // False with the refusal in *error when the text is not a model.

@@ -1,9 +1,11 @@
 // The model runner's report as text for people and as JSON for scripts.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "runner/model_runner.h"
+#include "runner/utf8.h"
 
 namespace simhost {
 
@@ -13,6 +15,21 @@ std::string Number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.17g", value);
   return text;
+}
+
+// Traced values and their times with 12 significant digits: as many as a
+// plot shows, and the same on every target whatever the rounding of its
+// floating-point unit.
+std::string TraceNumber(double value) {
+  if (!std::isfinite(value))
+    return std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.12g", value);
+  return text;
+}
+
+std::string JsonTraceNumber(double value) {
+  return std::isfinite(value) ? TraceNumber(value) : "null";
 }
 
 std::string Dims(const std::vector<int> &dims) {
@@ -60,18 +77,19 @@ std::string RegistryText(const char *when, const RegistryReport &r) {
   return text;
 }
 
-// A JSON string: quotes, backslashes and control characters escaped, and a
-// byte above 0x7F written as the character of that code, so any bytes make
-// valid JSON.
+// A JSON string: UTF-8 kept as it is, quotes, backslashes and control
+// characters escaped, and each byte that is not UTF-8 (which only a block's
+// texts can hold) written as U+FFFD, so any bytes make valid JSON.
 std::string Json(const std::string &text) {
+  const std::string repaired = Utf8Repaired(text);
   std::string out = "\"";
-  for (unsigned char c : text) {
+  for (unsigned char c : repaired) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c == '\n') {
       out += "\\n";
-    } else if (c < 0x20 || c >= 0x7f) {
+    } else if (c < 0x20 || c == 0x7f) {
       char escape[8];
       std::snprintf(escape, sizeof escape, "\\u%04x", c);
       out += escape;
@@ -127,7 +145,67 @@ std::string JsonRegistry(const RegistryReport &r) {
   return text + "}";
 }
 
+// A trace's column names: "<trace>" for one element, "<trace>[i]" for
+// each of several.
+std::vector<std::string> TraceColumns(const TraceReport &t) {
+  std::size_t width = 0;
+  for (const auto &step : t.values) width = std::max(width, step.size());
+  if (width <= 1) return {t.name};
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < width; ++i)
+    names.push_back(t.name + "[" + std::to_string(i) + "]");
+  return names;
+}
+
+// Rows of the traces: the time, then every trace's elements; an element a
+// step did not record is empty.
+std::vector<std::vector<std::string>> TraceRows(const RunReport &report) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> header = {"t"};
+  for (const TraceReport &t : report.traces)
+    for (const std::string &name : TraceColumns(t)) header.push_back(name);
+  rows.push_back(header);
+  for (std::size_t step = 0; step < report.times.size(); ++step) {
+    std::vector<std::string> row = {TraceNumber(report.times[step])};
+    for (const TraceReport &t : report.traces) {
+      const std::size_t columns = TraceColumns(t).size();
+      for (std::size_t i = 0; i < columns; ++i)
+        row.push_back(step < t.values.size() && i < t.values[step].size()
+                          ? TraceNumber(t.values[step][i])
+                          : "");
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string TraceTable(const RunReport &report) {
+  const auto rows = TraceRows(report);
+  std::vector<std::size_t> widths(rows.front().size(), 0);
+  for (const auto &row : rows)
+    for (std::size_t i = 0; i < row.size(); ++i)
+      widths[i] = std::max(widths[i], row[i].size());
+  std::string text = "trace:\n";
+  for (const auto &row : rows) {
+    std::string line = " ";
+    for (std::size_t i = 0; i < row.size(); ++i)
+      line += " " + std::string(widths[i] - row[i].size(), ' ') + row[i];
+    text += line + "\n";
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string FormatTraceCsv(const RunReport &report) {
+  std::string text;
+  for (const auto &row : TraceRows(report)) {
+    for (std::size_t i = 0; i < row.size(); ++i)
+      text += (i ? "," : "") + row[i];
+    text += "\n";
+  }
+  return text;
+}
 
 std::string FormatTextReport(const RunReport &report) {
   std::string text = "model " + report.model + ": " +
@@ -145,31 +223,59 @@ std::string FormatTextReport(const RunReport &report) {
     for (const PortReport &p : b.outputs) text += PortText("output", p, false);
     for (const auto &[period, offset] : b.sampleTimes)
       text += SampleTimeText(period, offset);
+    for (const std::string &d : b.declarations)
+      text += "  declares " + d + "\n";
   }
   text += "\n";
   for (const ConsoleReport &c : report.console) {
-    text += "console (" + c.phase + "):\n" + c.text;
+    text += "console (" + c.phase;
+    if (c.replacedBytes != 0)
+      text += "; " + std::to_string(c.replacedBytes) +
+              (c.replacedBytes == 1 ? " byte" : " bytes") +
+              " not UTF-8, shown as U+FFFD";
+    text += "):\n" + c.text;
     if (!c.text.empty() && c.text.back() != '\n') text += "\n";
   }
   for (const ErrorReport &e : report.errors)
     text += "error (" + e.phase + ") in " + e.block + ":" +
             (e.message.empty() || e.message[0] == '\n' ? "" : " ") + e.message +
             "\n";
+  for (const std::string &w : report.warnings)
+    text += "warning (compile): " + w + "\n";
   text += report.compiled ? "compiled\n" : "compilation ended by an error\n";
+  if (!report.runOrder.empty()) {
+    text += "run order:";
+    for (const std::string &path : report.runOrder) text += " " + path;
+    text += "\n";
+  }
   text += RegistryText("at the end of compilation", report.afterCompile);
   if (report.compiled)
     text += "simulated " + std::to_string(report.stepsRun) + " of " +
             std::to_string(report.steps) + " steps\n";
+  if (report.compiled && (report.wired || !report.traces.empty()))
+    text += "step size " + TraceNumber(report.stepSize) + ", solver " +
+            report.solver + "\n";
   text +=
       report.terminated ? "terminated\n" : "termination ended by an error\n";
   text += RegistryText("after termination", report.afterTerminate);
+  if (!report.traces.empty()) text += TraceTable(report);
+  if (report.checked) {
+    text += "check: ";
+    if (report.findings.empty()) return text + "nothing left behind\n";
+    text += std::to_string(report.findings.size()) +
+            (report.findings.size() == 1 ? " finding\n" : " findings\n");
+    for (const CheckFinding &f : report.findings)
+      text += "  " + (f.block.empty() ? report.model : f.block) + ": " +
+              f.message + "\n";
+  }
   return text;
 }
 
 std::string FormatJsonReport(const RunReport &report) {
-  std::string text = "{\n  \"model\": " + Json(report.model) +
-                     ",\n  \"steps\": " + std::to_string(report.steps) +
-                     ",\n  \"blocks\": ";
+  std::string text =
+      "{\n  \"formatVersion\": " + std::to_string(kJsonFormatVersion) +
+      ",\n  \"model\": " + Json(report.model) +
+      ",\n  \"steps\": " + std::to_string(report.steps) + ",\n  \"blocks\": ";
   text += JsonList(report.blocks, "  ", [](const BlockReport &b) {
     std::string block = "{\"path\": " + Json(b.path) +
                         ", \"module\": " + Json(b.module) +
@@ -187,7 +293,14 @@ std::string FormatJsonReport(const RunReport &report) {
       block += std::string(i ? ", " : "") +
                "{\"period\": " + JsonNumber(b.sampleTimes[i].first) +
                ", \"offset\": " + JsonNumber(b.sampleTimes[i].second) + "}";
-    return block + "]}";
+    block += "]";
+    if (!b.declarations.empty()) {
+      block += ", \"declarations\": [";
+      for (std::size_t i = 0; i < b.declarations.size(); ++i)
+        block += (i ? ", " : "") + Json(b.declarations[i]);
+      block += "]";
+    }
+    return block + "}";
   });
   text += ",\n  \"compiled\": " + JsonBool(report.compiled);
   text += ",\n  \"registryAfterCompile\": " + JsonRegistry(report.afterCompile);
@@ -202,9 +315,43 @@ std::string FormatJsonReport(const RunReport &report) {
   });
   text += ",\n  \"console\": ";
   text += JsonList(report.console, "  ", [](const ConsoleReport &c) {
-    return "{\"phase\": " + Json(c.phase) + ", \"text\": " + Json(c.text) + "}";
+    return "{\"phase\": " + Json(c.phase) + ", \"text\": " + Json(c.text) +
+           ", \"replacedBytes\": " + std::to_string(c.replacedBytes) + "}";
   });
-  return text + "\n}\n";
+  if (report.wired || !report.traces.empty()) {
+    text += ",\n  \"stepSize\": " + JsonTraceNumber(report.stepSize) +
+            ",\n  \"solver\": " + Json(report.solver);
+    text += ",\n  \"runOrder\": ";
+    text += JsonList(report.runOrder, "  ",
+                     [](const std::string &path) { return Json(path); });
+    text += ",\n  \"warnings\": ";
+    text += JsonList(report.warnings, "  ",
+                     [](const std::string &w) { return Json(w); });
+    text += ",\n  \"times\": [";
+    for (std::size_t i = 0; i < report.times.size(); ++i)
+      text += (i ? ", " : "") + JsonTraceNumber(report.times[i]);
+    text += "],\n  \"traces\": ";
+    text += JsonList(report.traces, "  ", [](const TraceReport &t) {
+      std::string trace =
+          "{\"trace\": " + Json(t.name) + ", \"block\": " + Json(t.block) +
+          ", \"port\": " + std::to_string(t.port) + ", \"values\": [";
+      for (std::size_t s = 0; s < t.values.size(); ++s) {
+        trace += std::string(s ? ", " : "") + "[";
+        for (std::size_t i = 0; i < t.values[s].size(); ++i)
+          trace += (i ? ", " : "") + JsonTraceNumber(t.values[s][i]);
+        trace += "]";
+      }
+      return trace + "]}";
+    });
+  }
+  text += ",\n  \"check\": ";
+  if (!report.checked) return text + "null\n}\n";
+  text += "{\"findings\": ";
+  text += JsonList(report.findings, "  ", [](const CheckFinding &f) {
+    return "{\"kind\": " + Json(f.kind) + ", \"block\": " + Json(f.block) +
+           ", \"message\": " + Json(f.message) + "}";
+  });
+  return text + "}\n}\n";
 }
 
 }  // namespace simhost

@@ -1,11 +1,14 @@
 #include "runner/model_runner.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
 #include "runner/matlab_literal.h"
 #include "runner/module_search.h"
 #include "runner/registry_report.h"
+#include "runner/utf8.h"
 #include "standin/embedded/embedded_host.h"
 #include "standin/simhost/sim_host.h"
 
@@ -23,6 +26,34 @@ PortReport DescribePort(Model &model, int index, const Port &port) {
   r.dataType = port.dataType;
   r.dataTypeName = model.typeName(port.dataType);
   return r;
+}
+
+// The declarations only the real platform acts on, by the names blocks
+// write them with.
+std::vector<std::string> Declarations(const ssDeclarations &d) {
+  static const char *const kCompliance[] = {
+      "USE_DEFAULT_SIM_STATE", "HAS_NO_SIM_STATE", "DISALLOW_SIM_STATE",
+      "USE_CUSTOM_SIM_STATE"};
+  static const char *const kInheritance[] = {
+      "USE_DEFAULT_FOR_DISCRETE_INHERITANCE",
+      "DISALLOW_SAMPLE_TIME_INHERITANCE",
+      "USE_DISCRETE_SAMPLE_TIME_INHERITANCE"};
+  const auto name = [](const char *const *names, int count, int value) {
+    return value >= 0 && value < count ? std::string(names[value])
+                                       : std::to_string(value);
+  };
+  std::vector<std::string> out;
+  if (d.declared & SS_DECLARED_MODEL_REFERENCE_INHERITANCE)
+    out.push_back("model reference sample time inheritance " +
+                  name(kInheritance, 3, d.modelReferenceInheritance));
+  if (d.declared & SS_DECLARED_SIM_STATE_COMPLIANCE)
+    out.push_back("sim state compliance " +
+                  name(kCompliance, 4, d.simStateCompliance));
+  if (d.declared & SS_DECLARED_RUN_TIME_PARAMS)
+    out.push_back("run-time parameters " + std::to_string(d.runTimeParams));
+  if (d.declared & SS_DECLARED_MODEL_INFO)
+    out.push_back("model information registered");
+  return out;
 }
 
 // settled: the host's compilation passed the block, so its sample times
@@ -44,6 +75,7 @@ BlockReport DescribeBlock(Model &model, Block &block, const BlockLine &line,
   }
   for (int port = 0; port < block.numOutputPorts(); ++port)
     r.outputs.push_back(DescribePort(model, port, block.output(port)));
+  r.declarations = Declarations(S->declarations);
   for (int i = 0; settled && i < S->sampleTimes.count; ++i)
     r.sampleTimes.emplace_back(S->sampleTimes.sampleTimes[i],
                                S->sampleTimes.offsetTimes[i]);
@@ -98,30 +130,85 @@ class Run {
     return true;
   }
 
-  void run(int steps) {
+  // The model file's lines between its blocks, by block index.
+  bool connect(ModelError *error) {
+    for (const ConnectLine &line : file_.connections) {
+      Connection c;
+      c.fromBlock = IndexOf(line.from);
+      c.toBlock = IndexOf(line.to);
+      c.fromPort = line.fromPort;
+      c.toPort = line.toPort;
+      c.where = "line " + std::to_string(line.at.line) + ", column " +
+                std::to_string(line.at.column);
+      if (c.fromBlock < 0 || c.toBlock < 0) {
+        *error = line.at;
+        error->message = "the connection names no block of the model";
+        return false;
+      }
+      model_.connections.push_back(c);
+    }
+    return true;
+  }
+
+  // The traced ports, once the compilation settled them.
+  bool prepareTraces(const RunOptions &options, ModelError *error) {
+    for (const std::string &trace : options.traces) {
+      const std::size_t colon = trace.rfind(':');
+      const int block =
+          colon == std::string::npos ? -1 : IndexOf(trace.substr(0, colon));
+      int port = -1;
+      if (colon != std::string::npos &&
+          std::sscanf(trace.c_str() + colon + 1, "%d", &port) != 1)
+        port = -1;
+      if (block < 0) {
+        *error = {0, 0, "--trace " + trace + ": the model has no such block"};
+        return false;
+      }
+      TraceReport t;
+      t.block = model_.blocks()[block]->path();
+      t.name = trace;
+      t.port = port;
+      report_.traces.push_back(t);
+      traceBlocks_.push_back(block);
+    }
+    return true;
+  }
+
+  void run(const RunOptions &options) {
+    const int steps = options.steps;
     report_.model = model_.name();
     report_.steps = steps;
-    report_.compiled = model_.compile();
+    report_.wired = !model_.connections.empty();
+    model_.settings = options.settings;
+    report_.compiled = model_.compileModel();
     if (!report_.compiled) addError("compile");
+    report_.stepSize = model_.stepSize();
+    report_.solver = options.settings.solver == Solver::Ode4 ? "ode4" : "ode1";
+    if (report_.compiled && report_.wired)
+      for (int b : model_.runOrder())
+        report_.runOrder.push_back(model_.blocks()[b]->path());
+    for (const std::string &input : model_.unconnectedInputs())
+      report_.warnings.push_back(input + " is not connected and reads zero");
     takeConsole("compile");
     report_.afterCompile = DescribeRegistry(model_);
-    bool settled = true;
     for (std::size_t i = 0; i < file_.blocks.size(); ++i) {
       Block &block = *model_.blocks()[i];
-      if (!report_.compiled && report_.errors.front().block == block.path())
-        settled = false;
-      report_.blocks.push_back(
-          DescribeBlock(model_, block, file_.blocks[i], settled));
+      report_.blocks.push_back(DescribeBlock(model_, block, file_.blocks[i],
+                                             block.sampleTimesSet()));
     }
 
     bool ok = report_.compiled;
+    if (ok && !model_.startModel()) {
+      addError("simulate");
+      ok = false;
+    }
     for (int step = 0; ok && step < steps; ++step) {
-      for (auto &block : model_.blocks())
-        if (ok && !model_.methodCall(*block, SS_CALL_OUTPUTS)) {
-          addError("simulate");
-          ok = false;
-        }
-      if (ok) ++report_.stepsRun;
+      if (!model_.stepModel(step, [&] { recordTraces(step); })) {
+        addError("simulate");
+        ok = false;
+        break;
+      }
+      ++report_.stepsRun;
     }
     takeConsole("simulate");
 
@@ -137,9 +224,63 @@ class Run {
     }
     takeConsole("terminate");
     report_.afterTerminate = DescribeRegistry(model_);
+    // While every module is still loaded.
+    report_.checked = options.check;
+    if (options.check) report_.findings = CheckWhatBlocksLeft(model_, report_);
   }
 
  private:
+  int IndexOf(const std::string &name) const {
+    for (std::size_t i = 0; i < file_.blocks.size(); ++i)
+      if (file_.blocks[i].name == name) return static_cast<int>(i);
+    return -1;
+  }
+
+  // Each traced port's elements as numbers, after the step's outputs; a
+  // port the block does not have, or of a type without numbers, records
+  // nothing.
+  void recordTraces(int step) {
+    if (report_.traces.empty()) return;
+    report_.times.push_back(model_.stepTime(step));
+    for (std::size_t i = 0; i < report_.traces.size(); ++i) {
+      TraceReport &trace = report_.traces[i];
+      Block &block = *model_.blocks()[traceBlocks_[i]];
+      std::vector<double> values;
+      if (trace.port >= 0 && trace.port < block.numOutputPorts()) {
+        const ssOutputPort &out = block.output(trace.port);
+        for (int e = 0; out.signal != nullptr && e < out.width; ++e)
+          values.push_back(ElementValue(out.signal, out.dataType, e) +
+                           0.0);  // -0 shows as 0
+      }
+      trace.values.push_back(values);
+    }
+  }
+
+  static double ElementValue(const void *signal, DTypeId type, int e) {
+    switch (type) {
+      case SS_DOUBLE:
+        return static_cast<const double *>(signal)[e];
+      case SS_SINGLE:
+        return static_cast<const float *>(signal)[e];
+      case SS_INT8:
+        return static_cast<const int8_t *>(signal)[e];
+      case SS_UINT8:
+        return static_cast<const uint8_t *>(signal)[e];
+      case SS_INT16:
+        return static_cast<const int16_t *>(signal)[e];
+      case SS_UINT16:
+        return static_cast<const uint16_t *>(signal)[e];
+      case SS_INT32:
+        return static_cast<const int32_t *>(signal)[e];
+      case SS_UINT32:
+        return static_cast<const uint32_t *>(signal)[e];
+      case SS_BOOLEAN:
+        return static_cast<const uint8_t *>(signal)[e];
+      default:
+        return std::nan("");
+    }
+  }
+
   void addError(const std::string &phase) {
     ErrorReport e{phase, "", model_.error()};
     for (auto &block : model_.blocks()) {
@@ -156,12 +297,16 @@ class Run {
 
   void takeConsole(const std::string &phase) {
     const std::string text = embedded::takeConsole();
-    if (!text.empty()) report_.console.push_back({phase, text});
+    if (text.empty()) return;
+    ConsoleReport console{phase, "", 0};
+    console.text = Utf8Repaired(text, &console.replacedBytes);
+    report_.console.push_back(std::move(console));
   }
 
   const ModelFile &file_;
   RunReport &report_;
   Model model_;
+  std::vector<int> traceBlocks_;
 };
 
 }  // namespace
@@ -178,8 +323,10 @@ bool RunModel(const ModelFile &file, const RunOptions &options,
   embedded::clearConsole();
   try {
     Run run(file, report);
-    if (!run.load(options, error)) return false;
-    run.run(options.steps);
+    if (!run.load(options, error) || !run.connect(error) ||
+        !run.prepareTraces(options, error))
+      return false;
+    run.run(options);
   } catch (const std::runtime_error &e) {
     *error = {0, 0, e.what()};
     return false;

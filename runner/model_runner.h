@@ -5,13 +5,16 @@
 #ifndef ORVANE_RUNNER_MODEL_RUNNER_H
 #define ORVANE_RUNNER_MODEL_RUNNER_H
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "runner/model_check.h"
 #include "runner/model_file.h"
 #include "runner/module_search.h"
 #include "runner/registry_report.h"
+#include "standin/simhost/sim_host.h"
 
 namespace simhost {
 
@@ -33,6 +36,9 @@ struct BlockReport {
   std::vector<PortReport> inputs;
   std::vector<PortReport> outputs;
   std::vector<std::pair<double, double>> sampleTimes;  // period, offset
+  // What the block declared that only the real platform acts on, as
+  // "<what> <value>" texts.
+  std::vector<std::string> declarations;
 };
 
 struct ErrorReport {
@@ -43,12 +49,30 @@ struct ErrorReport {
 
 struct ConsoleReport {
   std::string phase;
-  std::string text;
+  std::string text;  // UTF-8: each byte that was not is U+FFFD
+  std::size_t replacedBytes = 0;
+};
+
+// The values an output port held at each major step.
+struct TraceReport {
+  std::string block;  // the block's path
+  std::string name;   // as the option named it: "<block>:<port>"
+  int port = 0;
+  std::vector<std::vector<double>> values;  // per step, one per element
 };
 
 struct RunReport {
   std::string model;
   int steps = 0;
+  // A model with connections, whose report also shows the step size, the
+  // inputs no line feeds (warnings) and the traces.
+  bool wired = false;
+  double stepSize = 1.0;
+  std::vector<std::string> warnings;
+  std::vector<std::string> runOrder;  // block paths, when wired
+  std::string solver;
+  std::vector<double> times;  // of the steps run, when traced
+  std::vector<TraceReport> traces;
   std::vector<BlockReport> blocks;
   bool compiled = false;
   RegistryReport afterCompile;
@@ -57,14 +81,21 @@ struct RunReport {
   RegistryReport afterTerminate;
   std::vector<ErrorReport> errors;
   std::vector<ConsoleReport> console;
+  bool checked = false;  // the run was asked for the check
+  std::vector<CheckFinding> findings;
 };
 
 struct RunOptions {
   int steps = 1;
+  SimulationSettings settings;
+  // The output ports to trace, as "<block>:<port>".
+  std::vector<std::string> traces;
   // Where module names are looked up, in order.
   std::vector<std::string> moduleDirs;
   // The model file's directory: module paths are relative to it.
   std::string modelDir = ".";
+  // Check what the blocks leave behind after terminate.
+  bool check = false;
 };
 
 // The module file a model file's module text names; empty when none exists.
@@ -77,8 +108,15 @@ std::string ResolveModule(const std::string &module, const RunOptions &options);
 bool RunModel(const ModelFile &file, const RunOptions &options,
               RunReport *report, ModelError *error);
 
+// The layout of the JSON report, raised when a field changes meaning or
+// goes; new fields may come without it.
+constexpr int kJsonFormatVersion = 1;
+
 std::string FormatTextReport(const RunReport &report);
 std::string FormatJsonReport(const RunReport &report);
+// The traces as CSV: a header "t,<trace>..." (a port of several elements
+// gives a column per element, "<trace>[i]"), then a row per step.
+std::string FormatTraceCsv(const RunReport &report);
 
 }  // namespace simhost
 

@@ -26,13 +26,38 @@ const char *const kProgram = "orvane_run_model";
 const char *const kSynopsis = "[OPTION]... MODEL";
 constexpr long long kMaxSteps = 1000000000LL;
 
-enum OptionId { kJson, kSteps, kModules, kHelp, kVersion };
+enum OptionId {
+  kJson,
+  kCheck,
+  kSteps,
+  kModules,
+  kStepSize,
+  kSolver,
+  kTrace,
+  kCsv,
+  kHelp,
+  kVersion
+};
 
 const std::vector<cli::Option> kOptions = {
     {"json", 0, nullptr, "write the report as JSON"},
+    {"check", 0, nullptr,
+     "after terminate, list what each block left behind: memory made\n"
+     "persistent and never freed, registry entries, registry damage,\n"
+     "an error status set at terminate (exit 3 when anything is found)"},
     {"steps", 0, "N", "simulate N steps, 0 to 1000000000 (default 1)"},
     {"modules", 0, "DIR",
      "look module names up in DIR first (may be repeated)"},
+    {"step-size", 0, "H",
+     "take major steps at t = k*H (default: the smallest discrete\n"
+     "sample time of the model, else 1)"},
+    {"solver", 0, "NAME",
+     "ode1 (forward Euler, the default) or ode4 (classic Runge-Kutta)\n"
+     "for the continuous states"},
+    {"trace", 0, "BLOCK:PORT",
+     "record an output port's values at every step, shown in the report\n"
+     "(may be repeated)"},
+    {"csv", 0, "FILE", "also write the traces to FILE as CSV"},
     {"help", 'h', nullptr, "show this help and exit"},
     {"version", 0, nullptr, "show the version and exit"},
 };
@@ -54,10 +79,12 @@ void PrintHelp() {
       "is a\n"
       "path relative to the model file.\n\n"
       "Exit status:\n"
-      "  0  the model ran\n"
-      "  1  an error ended the model\n"
+      "  0  the model ran (with --check: and left nothing behind)\n"
+      "  1  an error ended the model (with --check the check is still "
+      "printed)\n"
       "  2  the model could not be run: arguments, model file, module or\n"
-      "     parameters\n",
+      "     parameters\n"
+      "  3  the model ran, and --check found what a block left behind\n",
       kProgram, kSynopsis, cli::OptionsHelp(kOptions).c_str(),
       simhost::ModulePathSeparator());
 }
@@ -88,8 +115,21 @@ std::string ExecutableDirectory() {
 struct Arguments {
   bool json = false;
   std::string modelPath;
+  std::string csvPath;
   simhost::RunOptions run;
 };
+
+// A positive, finite step size, the whole text a number.
+bool ParseStepSize(const std::string &text, double *size) {
+  char *end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text.c_str(), &end);
+  if (errno != 0 || end == text.c_str() || *end != '\0' || !(value > 0.0) ||
+      !(value < 1e300))
+    return false;
+  *size = value;
+  return true;
+}
 
 // 0 to go on, otherwise the exit status.
 int ReadArguments(int argc, char **argv, Arguments *arguments) {
@@ -102,6 +142,9 @@ int ReadArguments(int argc, char **argv, Arguments *arguments) {
     switch (given.option - kOptions.data()) {
       case kJson:
         arguments->json = true;
+        break;
+      case kCheck:
+        arguments->run.check = true;
         break;
       case kSteps: {
         long long steps = 0;
@@ -118,6 +161,32 @@ int ReadArguments(int argc, char **argv, Arguments *arguments) {
                                  "option '--modules' needs a directory");
         arguments->run.moduleDirs.push_back(given.value);
         break;
+      case kStepSize:
+        if (!ParseStepSize(given.value, &arguments->run.settings.stepSize))
+          return cli::UsageError(kProgram, kSynopsis,
+                                 cli::InvalidValue(given, "a positive number"));
+        break;
+      case kSolver:
+        if (given.value == "ode1")
+          arguments->run.settings.solver = simhost::Solver::Ode1;
+        else if (given.value == "ode4")
+          arguments->run.settings.solver = simhost::Solver::Ode4;
+        else
+          return cli::UsageError(kProgram, kSynopsis,
+                                 cli::InvalidValue(given, "ode1 or ode4"));
+        break;
+      case kTrace:
+        if (given.value.find(':') == std::string::npos)
+          return cli::UsageError(kProgram, kSynopsis,
+                                 cli::InvalidValue(given, "BLOCK:PORT"));
+        arguments->run.traces.push_back(given.value);
+        break;
+      case kCsv:
+        if (given.value.empty())
+          return cli::UsageError(kProgram, kSynopsis,
+                                 "option '--csv' needs a file");
+        arguments->csvPath = given.value;
+        break;
       case kHelp:
         PrintHelp();
         return -1;
@@ -131,6 +200,9 @@ int ReadArguments(int argc, char **argv, Arguments *arguments) {
   if (line.operands.size() > 1)
     return cli::UsageError(kProgram, kSynopsis, "one model file only");
   arguments->modelPath = line.operands.front();
+  if (!arguments->csvPath.empty() && arguments->run.traces.empty())
+    return cli::UsageError(kProgram, kSynopsis,
+                           "option '--csv' needs at least one '--trace'");
   return 0;
 }
 
@@ -182,5 +254,16 @@ int main(int argc, char **argv) {
   const std::string out = arguments.json ? simhost::FormatJsonReport(report)
                                          : simhost::FormatTextReport(report);
   std::fwrite(out.data(), 1, out.size(), stdout);
-  return report.errors.empty() ? 0 : 1;
+  if (!arguments.csvPath.empty()) {
+    const std::string table = simhost::FormatTraceCsv(report);
+    std::ofstream csv(arguments.csvPath, std::ios::binary);
+    if (!csv ||
+        !csv.write(table.data(), static_cast<std::streamsize>(table.size()))) {
+      std::fprintf(stderr, "%s: cannot write %s\n", kProgram,
+                   arguments.csvPath.c_str());
+      return 2;
+    }
+  }
+  if (!report.errors.empty()) return 1;
+  return report.findings.empty() ? 0 : 3;
 }

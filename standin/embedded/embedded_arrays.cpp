@@ -395,6 +395,7 @@ void mexMakeArrayPersistent(mxArray *array) {
     return;
   }
   arrays.move(array, Holder::Persistent);
+  arrays.setOwner(array, state().owner);
 }
 
 bool mxIsChar(const mxArray *array) {

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "host/mx_services.h"
 
@@ -55,6 +56,21 @@ ORVANE_MX_API std::size_t liveCallBlocks();
 ORVANE_MX_API std::size_t liveCallArrays();
 // The bytes asked for by the live persistent blocks (mxMalloc(0) counts 0).
 ORVANE_MX_API std::size_t livePersistentBytes();
+
+// What mexMakeMemoryPersistent and mexMakeArrayPersistent make persistent
+// while an owner is set belongs to that owner (the stand-in host sets the
+// block's record for each call to a block); null sets none.
+ORVANE_MX_API void setPersistentOwner(const void *owner);
+ORVANE_MX_API const void *persistentOwner();
+struct PersistentUse {
+  std::size_t blocks = 0;
+  std::size_t arrays = 0;
+  std::size_t bytes = 0;  // of the blocks
+};
+// The live persistent blocks and arrays by the owner that made them
+// persistent; what was made persistent with no owner set is left out.
+ORVANE_MX_API std::unordered_map<const void *, PersistentUse>
+livePersistentByOwner();
 
 // Allocations of host memory and arrays (mxMalloc, mxCalloc, mxCreate...,
 // mxDuplicateArray) counted since the last resetAllocationCount(). A deep

@@ -91,6 +91,7 @@ void Ledger::insert(void *key, Holder holder, std::size_t bytes) {
   }
   records_[r].key = key;
   records_[r].bytes = bytes;
+  records_[r].owner = nullptr;
   slots_[slotOf(key)] = Slot{key, r};
   ++used_;
   link(r, holder);
@@ -133,6 +134,10 @@ void Ledger::erase(const void *key) {
   }
   slots_[i] = Slot{nullptr, kNone};
   --used_;
+}
+
+void Ledger::setOwner(const void *key, const void *owner) {
+  records_[find(key)].owner = owner;
 }
 
 void *Ledger::newest(Holder holder) const {

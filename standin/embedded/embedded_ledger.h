@@ -35,6 +35,22 @@ class Ledger {
   // tracked is released through the same path).
   void erase(const void *key);
 
+  // Who an item belongs to, for reports of what is left (null: nobody);
+  // set by setOwner, cleared when the key is recorded anew.
+  void setOwner(const void *key, const void *owner);
+  struct Item {
+    const void *key;
+    std::size_t bytes;
+    const void *owner;
+  };
+  // Calls f(item) for each item of holder's list, newest first.
+  template <typename F>
+  void forEach(Holder holder, F f) const {
+    for (std::uint32_t r = lists_[index(holder)].newest; r != kNone;
+         r = records_[r].next)
+      f(Item{records_[r].key, records_[r].bytes, records_[r].owner});
+  }
+
   // The newest item of holder's list, or null: draining a list takes these
   // one by one, whatever releasing each of them erases besides.
   void *newest(Holder holder) const;
@@ -47,6 +63,7 @@ class Ledger {
   struct Record {
     void *key;
     std::size_t bytes;
+    const void *owner;
     std::uint32_t prev;  // toward the newer end of the holder's list
     std::uint32_t next;  // toward the older end; the free list's link
     Holder holder;

@@ -132,6 +132,25 @@ std::size_t livePersistentArrays() {
 std::size_t liveCallBlocks() { return state().blocks.count(Holder::Call); }
 std::size_t liveCallArrays() { return state().arrays.count(Holder::Call); }
 
+void setPersistentOwner(const void *owner) { state().owner = owner; }
+const void *persistentOwner() { return state().owner; }
+
+std::unordered_map<const void *, PersistentUse> livePersistentByOwner() {
+  std::unordered_map<const void *, PersistentUse> uses;
+  state().blocks.forEach(Holder::Persistent,
+                         [&](const detail::Ledger::Item &item) {
+                           if (item.owner == nullptr) return;
+                           PersistentUse &use = uses[item.owner];
+                           ++use.blocks;
+                           use.bytes += item.bytes;
+                         });
+  state().arrays.forEach(Holder::Persistent,
+                         [&](const detail::Ledger::Item &item) {
+                           if (item.owner != nullptr) ++uses[item.owner].arrays;
+                         });
+  return uses;
+}
+
 std::size_t allocationCount() { return state().allocations; }
 void resetAllocationCount() { state().allocations = 0; }
 void failAllocation(std::size_t number) { state().failAt = number; }
@@ -175,4 +194,5 @@ void mexMakeMemoryPersistent(void *block) {
     return;
   }
   blocks.move(block, embedded::detail::Holder::Persistent);
+  blocks.setOwner(block, state().owner);
 }

@@ -35,6 +35,10 @@ struct State {
   // Every live array, elements of cells and structs included.
   Ledger arrays;
 
+  // Who makes blocks and arrays persistent now (see setPersistentOwner);
+  // the ledgers keep it with each one made persistent.
+  const void *owner = nullptr;
+
   std::size_t allocations = 0;
   std::size_t failAt = 0;
   int callDepth = 0;

@@ -220,6 +220,13 @@ std::string Model::typeName(DTypeId id) const {
 
 bool Model::hostCall(Block &block, const std::function<void()> &call) {
   root_.errorStatus = nullptr;
+  // What the block's call makes persistent is the block's, so that a check
+  // after terminate can name who left memory behind.
+  struct Owner {
+    const void *previous = embedded::persistentOwner();
+    explicit Owner(const void *owner) { embedded::setPersistentOwner(owner); }
+    ~Owner() { embedded::setPersistentOwner(previous); }
+  } owner(block.record());
   const std::string ended = embedded::runCall(call, true);
   // The status may live in the call's memory: read it before reclaiming.
   std::string status = root_.errorStatus != nullptr ? root_.errorStatus : "";
@@ -302,6 +309,7 @@ bool Model::compile() {
       if (!portDimensionsCall(*block, port, dims)) return false;
     }
     if (!methodCall(*block, SS_CALL_INITIALIZE_SAMPLE_TIMES)) return false;
+    block->sampleTimesSet_ = true;
     block->attachOutputSignals();
   }
   return true;

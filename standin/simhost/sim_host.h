@@ -59,6 +59,25 @@ struct DimensionRegistration {
 
 class Model;
 
+// A line from one block's output port to another block's input port, with
+// where the model gives it (for messages: "line 4, column 1").
+struct Connection {
+  int fromBlock = 0;  // index in the model's blocks
+  int fromPort = 0;
+  int toBlock = 0;
+  int toPort = 0;
+  std::string where;
+};
+
+enum class Solver { Ode1, Ode4 };
+
+struct SimulationSettings {
+  double stepSize = 0.0;  // 0: the smallest discrete sample time, else 1
+  Solver solver = Solver::Ode1;
+};
+
+struct WiredSimulation;
+
 // One block of a model: its record, its dialog parameters (persistent
 // copies owned by the block) and the port records the host created.
 class Block {
@@ -81,6 +100,9 @@ class Block {
   // that has none; compile() does so after a block's sample times.
   void attachOutputSignals();
 
+  // Whether the block's sample times call ran without an error.
+  bool sampleTimesSet() const { return sampleTimesSet_; }
+
   // The 38 numbers of the last sizes call.
   const std::vector<double> &sizesResult() const { return sizesResult_; }
 
@@ -90,6 +112,25 @@ class Block {
 
  private:
   friend class Model;
+
+  // A line from one block's output port to another block's input port, with
+  // where the model gives it (for messages: "line 4, column 1").
+  struct Connection {
+    int fromBlock = 0;  // index in the model's blocks
+    int fromPort = 0;
+    int toBlock = 0;
+    int toPort = 0;
+    std::string where;
+  };
+
+  enum class Solver { Ode1, Ode4 };
+
+  struct SimulationSettings {
+    double stepSize = 0.0;  // 0: the smallest discrete sample time, else 1
+    Solver solver = Solver::Ode1;
+  };
+
+  struct WiredSimulation;
   Block(Model *model, std::string path, std::string sfunctionName,
         MexFunction entry, const std::vector<const mxArray *> &params);
   static int_T registerInputs(void *arg, int_T n);
@@ -110,6 +151,7 @@ class Block {
   std::vector<real_T> sampleTimes_;
   std::vector<real_T> offsetTimes_;
   std::vector<double> sizesResult_;
+  bool sampleTimesSet_ = false;
 };
 
 class Model {
@@ -154,6 +196,30 @@ class Model {
   // Output calls for each block at each step, then terminate.
   bool simulate(int steps);
 
+  // The road of a run as the host takes it, for models of any blocks:
+  // compile (sizes, with connections: width and type propagation and the
+  // wiring checks; sample times, work widths, sorting by direct
+  // feedthrough), start (mdlStart, mdlInitializeConditions), major steps
+  // at t = k * stepSize (outputs and updates of the blocks with a sample
+  // hit, then the solver's step of the continuous states). A model without
+  // connections compiles block by block as compile() does. Each answers
+  // false with error() set.
+  std::vector<Connection> connections;
+  SimulationSettings settings;
+  bool compileModel();
+  bool startModel();
+  // afterOutputs runs once the step's major outputs are set, before the
+  // updates and the solver change what they show.
+  bool stepModel(int step, const std::function<void()> &afterOutputs = {});
+  // After compileModel: the step size in use and the inputs that no line
+  // feeds in a model with connections ("<path> input <n>").
+  double stepSize() const;
+  std::vector<std::string> unconnectedInputs() const;
+  // The blocks' indices in the order their outputs run.
+  std::vector<int> runOrder() const;
+  // The time of a step.
+  double stepTime(int step) const;
+
   // The error that ended the last failing call, with the block's path:
   // "<path>: <text>".
   const std::string &error() const { return error_; }
@@ -192,6 +258,9 @@ class Model {
   std::vector<std::unique_ptr<Block>> blocks_;
   std::string error_;
   int nextTypeId_ = 9;
+  // Shared only for its deleter, which the incomplete type needs here.
+  std::shared_ptr<WiredSimulation> simulation_;
+  friend struct WiredSimulation;
 };
 
 }  // namespace simhost

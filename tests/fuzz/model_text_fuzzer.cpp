@@ -2,13 +2,14 @@
 // runner reads them from a file anyone may write: any bytes either make a
 // model or are refused with a line and column named; a refused parameter
 // text leaves no array behind; and the JSON report of whatever was read is
-// printable ASCII.
+// valid UTF-8.
 #include <string>
 #include <vector>
 
 #include "runner/matlab_literal.h"
 #include "runner/model_file.h"
 #include "runner/model_runner.h"
+#include "runner/utf8.h"
 #include "standin/embedded/embedded_host.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -18,10 +19,16 @@ bool StartsWith(const std::string &text, const char *prefix) {
   return text.rfind(prefix, 0) == 0;
 }
 
+// Valid UTF-8 without raw control characters but the line ends.
 void CheckPrintable(const std::string &json) {
-  for (unsigned char c : json)
-    fuzz::Expect(c == '\n' || (c >= 0x20 && c < 0x7f),
-                 "the JSON report is printable ASCII");
+  for (std::size_t pos = 0; pos < json.size();) {
+    const unsigned char c = static_cast<unsigned char>(json[pos]);
+    fuzz::Expect(c == '\n' || (c >= 0x20 && c != 0x7f),
+                 "the JSON report has no raw control character");
+    const std::size_t length = simhost::Utf8SequenceAt(json, pos);
+    fuzz::Expect(length != 0, "the JSON report is valid UTF-8");
+    pos += length != 0 ? length : 1;
+  }
 }
 
 }  // namespace

@@ -305,4 +305,39 @@ TEST_F(EmbeddedMemoryTest, OtherExceptionsPassThroughRunCall) {
   EXPECT_THROW(mexErrMsgTxt("outside"), embedded::CallEnded);
 }
 
+// Persistence is attributed to the owner set when it is made, and what is
+// freed or made persistent with no owner set is nobody's.
+TEST_F(EmbeddedMemoryTest, PersistentItemsKnowTheirOwner) {
+  int ownerA = 0, ownerB = 0;
+  embedded::setPersistentOwner(&ownerA);
+  void *kept = mxMalloc(10);
+  void *freed = mxMalloc(20);
+  mxArray *array = mxCreateDoubleMatrix(1, 1, mxREAL);
+  mexMakeMemoryPersistent(kept);
+  mexMakeMemoryPersistent(freed);
+  mexMakeArrayPersistent(array);
+  embedded::setPersistentOwner(&ownerB);
+  void *other = mxMalloc(30);
+  mexMakeMemoryPersistent(other);
+  embedded::setPersistentOwner(nullptr);
+  void *nobodys = mxMalloc(40);
+  mexMakeMemoryPersistent(nobodys);
+  mxFree(freed);
+
+  auto uses = embedded::livePersistentByOwner();
+  EXPECT_EQ(uses.count(nullptr), 0u);
+  EXPECT_EQ(uses[&ownerA].blocks, 1u);
+  EXPECT_EQ(uses[&ownerA].bytes, 10u);
+  EXPECT_EQ(uses[&ownerA].arrays, 1u);
+  EXPECT_EQ(uses[&ownerB].blocks, 1u);
+  EXPECT_EQ(uses[&ownerB].bytes, 30u);
+
+  mxFree(kept);
+  mxDestroyArray(array);
+  mxFree(other);
+  mxFree(nobodys);
+  uses = embedded::livePersistentByOwner();
+  EXPECT_EQ(uses.count(&ownerA) + uses.count(&ownerB), 0u);
+}
+
 }  // namespace

@@ -142,15 +142,22 @@ TEST(ModuleSearch, SplitsThePathAsThePlatformSplitsPath) {
   EXPECT_EQ(simhost::SplitModulePath(""), std::vector<std::string>{});
 }
 
-TEST(ModelReport, JsonEscapesEveryText) {
+// JSON keeps UTF-8 as it is, escapes what JSON needs escaped and shows a
+// byte that is not UTF-8 as U+FFFD.
+TEST(ModelReport, JsonKeepsUtf8AndEscapesTheRest) {
   simhost::RunReport report;
-  report.model = "m";
-  report.errors.push_back({"compile", "m/b", "\nsaid \"no\"\\\t\x01\xe9"});
+  report.model = "m\xc3\xa9";
+  report.errors.push_back(
+      {"compile", "m/b",
+       "\nsaid \"no\"\\\t\x01\x7f\xe9 \xe2\x82\xac \xed\xa0\x80"});
   const std::string json = simhost::FormatJsonReport(report);
+  EXPECT_NE(json.find("\"model\": \"m\xc3\xa9\""), std::string::npos) << json;
   EXPECT_NE(json.find("\"message\": \"\\nsaid \\\"no\\\"\\\\\\u0009\\u0001"
-                      "\\u00e9\""),
+                      "\\u007f\xef\xbf\xbd \xe2\x82\xac "
+                      "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""),
             std::string::npos)
       << json;
+  EXPECT_EQ(json.find("\"formatVersion\": 1,"), 4u) << json;
 }
 
 }  // namespace

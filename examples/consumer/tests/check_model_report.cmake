@@ -1,20 +1,35 @@
 # Runs the model runner on one model and compares its report (standard
 # output) and exit status with the expected file, whose first line is
-# "exit <status>". EMULATOR, when given, runs the runner (a cross-built one).
+# "exit <status>". A model line "# run: <options>" gives the run's further
+# options. FORMAT "check" runs it with --check: the text report and
+# status, and a check that finds nothing. FORMAT csv compares the traces
+# that --csv writes instead. EMULATOR, when given, runs the runner (a
+# cross-built one).
 set(_args --modules ${MODULES})
+file(STRINGS ${MODEL} _run REGEX "^# run: ")
+if(_run)
+  string(REGEX REPLACE "^# run: " "" _run "${_run}")
+  separate_arguments(_run UNIX_COMMAND "${_run}")
+  list(APPEND _args ${_run})
+endif()
 if(FORMAT STREQUAL "json")
   list(APPEND _args --json)
+elseif(FORMAT STREQUAL "csv")
+  list(APPEND _args --csv ${ACTUAL}.written)
+elseif(FORMAT STREQUAL "check")
+  list(APPEND _args --check)
 endif()
 execute_process(COMMAND ${EMULATOR} ${RUNNER} ${_args} ${MODEL}
                 OUTPUT_VARIABLE _out ERROR_VARIABLE _err
                 RESULT_VARIABLE _status)
-# Nothing is left for the MATLAB services to release at exit: each call's
-# memory went when the call ended, the persistent memory at termination.
-if(_err MATCHES "released at exit")
-  message(FATAL_ERROR "the run left memory behind:\n${_err}")
+if(FORMAT STREQUAL "csv")
+  file(READ ${ACTUAL}.written _out)
 endif()
 set(_actual "exit ${_status}\n${_out}")
 file(READ ${EXPECTED} _expected)
+if(FORMAT STREQUAL "check")
+  string(APPEND _expected "check: nothing left behind\n")
+endif()
 if(NOT _actual STREQUAL _expected)
   file(WRITE ${ACTUAL} "${_actual}")
   message(FATAL_ERROR "report differs from ${EXPECTED}\n"

@@ -1,0 +1,144 @@
+// Port shapes and signals of a block in the conventional layout. Signals
+// come from what the host hands over in simulation (the record's
+// simulation data); outside simulation every signal is null.
+#include <cstdio>
+
+#include "conventional/conventional_services.h"
+
+namespace {
+
+ssInputPort *InputPort(SimStruct *S, int_T port) {
+  if (port < 0 || port >= S->sizes[SS_SIZES_NUM_INPUT_PORTS] ||
+      S->ports.inputs == nullptr)
+    return nullptr;
+  return &S->ports.inputs[port];
+}
+
+ssOutputPort *OutputPort(SimStruct *S, int_T port) {
+  if (port < 0 || port >= S->sizes[SS_SIZES_NUM_OUTPUT_PORTS] ||
+      S->ports.outputs == nullptr)
+    return nullptr;
+  return &S->ports.outputs[port];
+}
+
+const ssInputSignal *InputSignal(SimStruct *S, int_T port) {
+  if (S->sim == nullptr || S->sim->inputs == nullptr ||
+      InputPort(S, port) == nullptr)
+    return nullptr;
+  return &S->sim->inputs[port];
+}
+
+// The error status of a service used beyond what the host offers: one
+// per module, as its text must outlive the call.
+void Refuse(SimStruct *S, const char *service, const char *what, int_T port) {
+  static char text[256];
+  std::snprintf(text, sizeof text, "%s: %s (port %d)", service, what,
+                static_cast<int>(port));
+  ssSetErrorStatus(S, text);
+}
+
+// The dimensions of a port whose dimensions the host settled; a vector
+// port has one, its width.
+template <typename Port>
+int_T *Dimensions(Port *p) {
+  if (p == nullptr) return nullptr;
+  if (p->numDims <= 0) {
+    p->numDims = 1;
+    p->dims[0] = p->width;
+  }
+  return p->dims;
+}
+
+}  // namespace
+
+extern "C" {
+
+int_T ssGetInputPortDirectFeedThrough(SimStruct *S, int_T port) {
+  ssInputPort *p = InputPort(S, port);
+  return p != nullptr ? p->directFeedThrough : 0;
+}
+
+int_T ssGetInputPortRequiredContiguous(SimStruct *S, int_T port) {
+  ssInputPort *p = InputPort(S, port);
+  return p != nullptr && (p->attributes & SS_PORT_ATTR_REQUIRED_CONTIGUOUS);
+}
+
+int_T ssGetInputPortNumDimensions(SimStruct *S, int_T port) {
+  ssInputPort *p = InputPort(S, port);
+  if (p == nullptr) return 0;
+  return p->numDims > 0 ? p->numDims : 1;
+}
+
+int_T *ssGetInputPortDimensions(SimStruct *S, int_T port) {
+  return Dimensions(InputPort(S, port));
+}
+
+int_T ssGetOutputPortNumDimensions(SimStruct *S, int_T port) {
+  ssOutputPort *p = OutputPort(S, port);
+  if (p == nullptr) return 0;
+  return p->numDims > 0 ? p->numDims : 1;
+}
+
+int_T *ssGetOutputPortDimensions(SimStruct *S, int_T port) {
+  return Dimensions(OutputPort(S, port));
+}
+
+int_T ssSetInputPortVectorDimension(SimStruct *S, int_T port, int_T width) {
+  ssInputPort *p = InputPort(S, port);
+  if (p == nullptr) return 0;
+  p->width = width;
+  p->numDims = 1;
+  p->dims[0] = width;
+  return 1;
+}
+
+int_T ssSetOutputPortVectorDimension(SimStruct *S, int_T port, int_T width) {
+  ssOutputPort *p = OutputPort(S, port);
+  if (p == nullptr) return 0;
+  p->width = width;
+  p->numDims = 1;
+  p->dims[0] = width;
+  return 1;
+}
+
+void ssSetInputPortComplexSignal(SimStruct *S, int_T port, int_T csignal) {
+  if (csignal == COMPLEX_YES)
+    Refuse(S, "ssSetInputPortComplexSignal",
+           "complex signals are not simulated by this host", port);
+}
+
+void ssSetOutputPortComplexSignal(SimStruct *S, int_T port, int_T csignal) {
+  if (csignal == COMPLEX_YES)
+    Refuse(S, "ssSetOutputPortComplexSignal",
+           "complex signals are not simulated by this host", port);
+}
+
+const void *ssGetInputPortSignal(SimStruct *S, int_T port) {
+  const ssInputSignal *signal = InputSignal(S, port);
+  return signal != nullptr ? signal->signal : nullptr;
+}
+
+const real_T *ssGetInputPortRealSignal(SimStruct *S, int_T port) {
+  return static_cast<const real_T *>(ssGetInputPortSignal(S, port));
+}
+
+InputPtrsType ssGetInputPortSignalPtrs(SimStruct *S, int_T port) {
+  const ssInputSignal *signal = InputSignal(S, port);
+  return signal != nullptr ? signal->elements : nullptr;
+}
+
+InputRealPtrsType ssGetInputPortRealSignalPtrs(SimStruct *S, int_T port) {
+  ssInputPort *p = InputPort(S, port);
+  if (p != nullptr && p->dataType != SS_DOUBLE) {
+    Refuse(S, "ssGetInputPortRealSignalPtrs", "the input is not of type double",
+           port);
+    return nullptr;
+  }
+  return reinterpret_cast<InputRealPtrsType>(ssGetInputPortSignalPtrs(S, port));
+}
+
+real_T *ssGetOutputPortRealSignal(SimStruct *S, int_T port) {
+  return static_cast<real_T *>(ssGetOutputPortSignal(S, port));
+}
+
+}  // extern "C"

@@ -1,0 +1,130 @@
+// Times, sample hits, states and work vectors of a block in the
+// conventional layout: the host keeps them in the record's simulation data
+// with the counts the block declared; outside simulation there are none.
+#include "conventional/conventional_services.h"
+
+namespace {
+
+// An element of a vector the block declared `count` elements of.
+template <typename T>
+T *Element(T *vector, int_T count, int_T index) {
+  if (vector == nullptr || index < 0 || index >= count) return nullptr;
+  return &vector[index];
+}
+
+int_T Count(SimStruct *S, int entry) { return S->sizes[entry]; }
+
+bool HasSlot(SimStruct *S, int_T slot) {
+  return slot >= 0 && slot < S->sampleTimes.count &&
+         S->sampleTimes.sampleTimes != nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+int_T ssGetNumSampleTimes(SimStruct *S) {
+  return Count(S, SS_SIZES_NUM_SAMPLE_TIMES);
+}
+
+real_T ssGetSampleTime(SimStruct *S, int_T slot) {
+  return HasSlot(S, slot) ? S->sampleTimes.sampleTimes[slot] : 0.0;
+}
+
+real_T ssGetOffsetTime(SimStruct *S, int_T slot) {
+  return HasSlot(S, slot) && S->sampleTimes.offsetTimes != nullptr
+             ? S->sampleTimes.offsetTimes[slot]
+             : 0.0;
+}
+
+time_T ssGetT(SimStruct *S) { return S->sim != nullptr ? S->sim->time : 0.0; }
+
+time_T ssGetTaskTime(SimStruct *S, int_T slot) {
+  (void)slot;  // one task: every slot's time is the step's
+  return ssGetT(S);
+}
+
+int_T ssIsSampleHit(SimStruct *S, int_T slot, int_T tid) {
+  (void)tid;
+  if (S->sim == nullptr || S->sim->sampleHits == nullptr || !HasSlot(S, slot))
+    return 0;
+  return S->sim->sampleHits[slot] != 0;
+}
+
+int_T ssIsContinuousTask(SimStruct *S, int_T tid) {
+  return HasSlot(S, tid) &&
+         S->sampleTimes.sampleTimes[tid] == CONTINUOUS_SAMPLE_TIME;
+}
+
+int_T ssIsMajorTimeStep(SimStruct *S) {
+  return S->sim == nullptr || !S->sim->minorStep;
+}
+
+int_T ssIsMinorTimeStep(SimStruct *S) { return !ssIsMajorTimeStep(S); }
+
+int_T ssGetNumContStates(SimStruct *S) {
+  return Count(S, SS_SIZES_NUM_CONT_STATES);
+}
+int_T ssGetNumDiscStates(SimStruct *S) {
+  return Count(S, SS_SIZES_NUM_DISC_STATES);
+}
+real_T *ssGetContStates(SimStruct *S) {
+  return S->sim != nullptr ? S->sim->contStates : nullptr;
+}
+real_T *ssGetdX(SimStruct *S) {
+  return S->sim != nullptr ? S->sim->derivatives : nullptr;
+}
+real_T *ssGetRealDiscStates(SimStruct *S) {
+  return S->sim != nullptr ? S->sim->discStates : nullptr;
+}
+real_T *ssGetDiscStates(SimStruct *S) { return ssGetRealDiscStates(S); }
+
+int_T ssGetNumRWork(SimStruct *S) { return Count(S, SS_SIZES_NUM_RWORK); }
+int_T ssGetNumIWork(SimStruct *S) { return Count(S, SS_SIZES_NUM_IWORK); }
+int_T ssGetNumPWork(SimStruct *S) { return Count(S, SS_SIZES_NUM_PWORK); }
+int_T ssGetNumModes(SimStruct *S) { return Count(S, SS_SIZES_NUM_MODES); }
+
+real_T *ssGetRWork(SimStruct *S) {
+  return S->sim != nullptr ? S->sim->rwork : nullptr;
+}
+int_T *ssGetIWork(SimStruct *S) {
+  return S->sim != nullptr ? S->sim->iwork : nullptr;
+}
+void **ssGetPWork(SimStruct *S) {
+  return S->sim != nullptr ? S->sim->pwork : nullptr;
+}
+int_T *ssGetModeVector(SimStruct *S) {
+  return S->sim != nullptr ? S->sim->modes : nullptr;
+}
+
+real_T ssGetRWorkValue(SimStruct *S, int_T index) {
+  real_T *e = Element(ssGetRWork(S), ssGetNumRWork(S), index);
+  return e != nullptr ? *e : 0.0;
+}
+void ssSetRWorkValue(SimStruct *S, int_T index, real_T value) {
+  if (real_T *e = Element(ssGetRWork(S), ssGetNumRWork(S), index)) *e = value;
+}
+int_T ssGetIWorkValue(SimStruct *S, int_T index) {
+  int_T *e = Element(ssGetIWork(S), ssGetNumIWork(S), index);
+  return e != nullptr ? *e : 0;
+}
+void ssSetIWorkValue(SimStruct *S, int_T index, int_T value) {
+  if (int_T *e = Element(ssGetIWork(S), ssGetNumIWork(S), index)) *e = value;
+}
+void *ssGetPWorkValue(SimStruct *S, int_T index) {
+  void **e = Element(ssGetPWork(S), ssGetNumPWork(S), index);
+  return e != nullptr ? *e : nullptr;
+}
+void ssSetPWorkValue(SimStruct *S, int_T index, void *value) {
+  if (void **e = Element(ssGetPWork(S), ssGetNumPWork(S), index)) *e = value;
+}
+int_T ssGetModeVectorValue(SimStruct *S, int_T index) {
+  int_T *e = Element(ssGetModeVector(S), ssGetNumModes(S), index);
+  return e != nullptr ? *e : 0;
+}
+void ssSetModeVectorValue(SimStruct *S, int_T index, int_T value) {
+  if (int_T *e = Element(ssGetModeVector(S), ssGetNumModes(S), index))
+    *e = value;
+}
+
+}  // extern "C"

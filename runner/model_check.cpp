@@ -1,0 +1,62 @@
+#include "runner/model_check.h"
+
+#include "runner/model_runner.h"
+#include "standin/embedded/embedded_host.h"
+#include "standin/simhost/sim_host.h"
+
+namespace simhost {
+
+namespace {
+
+std::string Plural(std::size_t count, const char *one, const char *many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Owner(const EntryReport &entry) {
+  for (const auto &[name, value] : entry.fields)
+    if (name == "owner") return value;
+  return std::string();
+}
+
+}  // namespace
+
+std::vector<CheckFinding> CheckWhatBlocksLeft(Model &model,
+                                              const RunReport &report) {
+  std::vector<CheckFinding> findings;
+  const auto persistent = embedded::livePersistentByOwner();
+  for (auto &block : model.blocks()) {
+    const auto use = persistent.find(block->record());
+    if (use == persistent.end()) continue;
+    const embedded::PersistentUse &u = use->second;
+    std::string what;
+    if (u.blocks != 0)
+      what = Plural(u.blocks, "memory block", "memory blocks") + " (" +
+             Plural(u.bytes, "byte", "bytes") + ")";
+    if (u.arrays != 0)
+      what +=
+          (what.empty() ? "" : " and ") + Plural(u.arrays, "array", "arrays");
+    findings.push_back(
+        {"memory", block->path(), what + " made persistent and never freed"});
+  }
+
+  const RegistryReport &registry = report.afterTerminate;
+  for (const EntryReport &entry : registry.entries) {
+    const std::string owner = Owner(entry);
+    findings.push_back({"registry", owner,
+                        "registry entry " + entry.type + " " + entry.name +
+                            " still present" +
+                            (owner.empty() ? " (creator unknown)" : "")});
+  }
+  if (registry.foreign)
+    findings.push_back({"damage", "", "the root's UserData holds no registry"});
+  if (registry.damaged)
+    findings.push_back({"damage", "", "the registry list is damaged"});
+
+  for (const ErrorReport &error : report.errors)
+    if (error.phase == "terminate")
+      findings.push_back({"terminate", error.block,
+                          "error status set at terminate: " + error.message});
+  return findings;
+}
+
+}  // namespace simhost

@@ -1,0 +1,29 @@
+// What the blocks of a model leave behind once every block has terminated,
+// before any module is unloaded: memory their calls made persistent and
+// never freed, registry entries still present (named by their creator),
+// damage in the registry, and error statuses set at terminate.
+#ifndef ORVANE_RUNNER_MODEL_CHECK_H
+#define ORVANE_RUNNER_MODEL_CHECK_H
+
+#include <string>
+#include <vector>
+
+namespace simhost {
+
+class Model;
+struct RunReport;
+
+struct CheckFinding {
+  std::string kind;   // "memory", "registry", "damage" or "terminate"
+  std::string block;  // the block's path; empty for the model's registry
+  std::string message;
+};
+
+// The findings for the model as the run left it; report holds the run,
+// its registry after termination and its errors.
+std::vector<CheckFinding> CheckWhatBlocksLeft(Model &model,
+                                              const RunReport &report);
+
+}  // namespace simhost
+
+#endif

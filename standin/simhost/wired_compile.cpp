@@ -1,0 +1,457 @@
+// The compile road of a model on the stand-in host: sizes, the widths and
+// data types that connections carry from block to block, the wiring checks,
+// sample times and work widths, the host's vectors for each block and the
+// order that direct feedthrough gives.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "standin/simhost/wired_simulation.h"
+
+namespace simhost {
+
+namespace {
+
+bool HasDimsMethods(SimStruct *S) {
+  return (static_cast<uint_T>(S->sizes[SS_SIZES_FLAGS]) &
+          SS_FLAG_PORT_DIMS_METHODS) != 0;
+}
+
+std::string PortName(Block &block, bool output, int port) {
+  return std::string(output ? "output " : "input ") + std::to_string(port) +
+         " of " + block.path();
+}
+
+}  // namespace
+
+bool WiredSimulation::fail(Block &block, const std::string &text) {
+  model.error_ = block.path() + ": " + text;
+  return false;
+}
+
+const Connection *WiredSimulation::driverOf(int block, int port) const {
+  for (const Connection &c : model.connections)
+    if (c.toBlock == block && c.toPort == port) return &c;
+  return nullptr;
+}
+
+bool WiredSimulation::checkConnections() {
+  const int count = static_cast<int>(model.blocks_.size());
+  for (std::size_t i = 0; i < model.connections.size(); ++i) {
+    const Connection &c = model.connections[i];
+    if (c.fromBlock < 0 || c.fromBlock >= count || c.toBlock < 0 ||
+        c.toBlock >= count) {
+      model.error_ = c.where + ": the connection names no block of the model";
+      return false;
+    }
+    Block &from = *model.blocks_[c.fromBlock];
+    Block &to = *model.blocks_[c.toBlock];
+    if (c.fromPort < 0 || c.fromPort >= from.numOutputPorts())
+      return fail(from, c.where + ": " + from.path() + " has no output " +
+                            std::to_string(c.fromPort));
+    if (c.toPort < 0 || c.toPort >= to.numInputPorts())
+      return fail(to, c.where + ": " + to.path() + " has no input " +
+                          std::to_string(c.toPort));
+    for (std::size_t j = 0; j < i; ++j)
+      if (model.connections[j].toBlock == c.toBlock &&
+          model.connections[j].toPort == c.toPort)
+        return fail(to, c.where + ": " + PortName(to, false, c.toPort) +
+                            " is already fed by a line at " +
+                            model.connections[j].where);
+  }
+  return true;
+}
+
+namespace {
+
+// One proposal of a port's width or type to a block, through the block's
+// method where it has one, else by the host's default: the port takes the
+// value, and the block's dynamic outputs follow an input.
+struct Proposer {
+  Model &model;
+
+  bool width(Block &block, bool output, int port, int_T width) {
+    SimStruct *S = block.record();
+    if (HasDimsMethods(S)) {
+      const DimsInfo_T dims = {width, 1, &width, nullptr};
+      return model.portDimensionsCall(block, port, dims, output);
+    }
+    auto method = output ? S->methods.outputPortWidthOrDims.width
+                         : S->methods.inputPortWidthOrDims.width;
+    if (method != nullptr) {
+      S->mdlInfo->scratch.ptrArg = &width;
+      const bool ok = model.methodCall(
+          block,
+          output ? SS_CALL_SET_OUTPUT_PORT_WIDTH : SS_CALL_SET_INPUT_PORT_WIDTH,
+          port);
+      S->mdlInfo->scratch.ptrArg = nullptr;
+      return ok;
+    }
+    if (output) {
+      block.output(port).width = width;
+      return true;
+    }
+    block.input(port).width = width;
+    for (int o = 0; o < block.numOutputPorts(); ++o)
+      if (block.output(o).width == -1) block.output(o).width = width;
+    return true;
+  }
+
+  bool type(Block &block, bool output, int port, DTypeId id) {
+    SimStruct *S = block.record();
+    auto method = output ? S->methods.mdlSetOutputPortDataType
+                         : S->methods.mdlSetInputPortDataType;
+    if (method != nullptr) {
+      S->mdlInfo->scratch.ptrArg = &id;
+      const bool ok =
+          model.methodCall(block,
+                           output ? SS_CALL_SET_OUTPUT_PORT_DATA_TYPE
+                                  : SS_CALL_SET_INPUT_PORT_DATA_TYPE,
+                           port);
+      S->mdlInfo->scratch.ptrArg = nullptr;
+      return ok;
+    }
+    if (output) {
+      block.output(port).dataType = id;
+      return true;
+    }
+    block.input(port).dataType = id;
+    for (int o = 0; o < block.numOutputPorts(); ++o)
+      if (block.output(o).dataType == DYNAMICALLY_TYPED)
+        block.output(o).dataType = id;
+    return true;
+  }
+};
+
+}  // namespace
+
+bool WiredSimulation::propagate() {
+  Proposer propose{model};
+  auto &blocks = model.blocks_;
+  std::vector<std::vector<bool>> dimsProposed(blocks.size());
+  for (std::size_t b = 0; b < blocks.size(); ++b)
+    dimsProposed[b].assign(blocks[b]->numInputPorts(), false);
+
+  // Along the lines, both ways, until nothing changes; then what no line
+  // settles takes the host's default (width 1, double) and the lines carry
+  // that on.
+  for (int round = 0; round < 2; ++round) {
+    bool changed = true;
+    // Each pass settles at least one port or ends.
+    for (std::size_t pass = 0; changed && pass <= 4 * blocks.size() + 4;
+         ++pass) {
+      changed = false;
+      for (const Connection &c : model.connections) {
+        Block &from = *blocks[c.fromBlock];
+        Block &to = *blocks[c.toBlock];
+        ssOutputPort &out = from.output(c.fromPort);
+        ssInputPort &in = to.input(c.toPort);
+        if (in.width == -1 && out.width >= 0) {
+          if (HasDimsMethods(to.record()))
+            dimsProposed[c.toBlock][c.toPort] = true;
+          if (!propose.width(to, false, c.toPort, out.width)) return false;
+          changed = changed || in.width != -1;
+        } else if (out.width == -1 && in.width >= 0) {
+          if (!propose.width(from, true, c.fromPort, in.width)) return false;
+          changed = changed || out.width != -1;
+        }
+        if (in.dataType == DYNAMICALLY_TYPED &&
+            out.dataType != DYNAMICALLY_TYPED) {
+          if (!propose.type(to, false, c.toPort, out.dataType)) return false;
+          changed = changed || in.dataType != DYNAMICALLY_TYPED;
+        } else if (out.dataType == DYNAMICALLY_TYPED &&
+                   in.dataType != DYNAMICALLY_TYPED) {
+          if (!propose.type(from, true, c.fromPort, in.dataType)) return false;
+          changed = changed || out.dataType != DYNAMICALLY_TYPED;
+        }
+      }
+    }
+    if (round == 1) break;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      Block &block = *blocks[b];
+      for (int p = 0; p < block.numInputPorts(); ++p) {
+        if (block.input(p).width == -1) {
+          if (HasDimsMethods(block.record())) dimsProposed[b][p] = true;
+          if (!propose.width(block, false, p, 1)) return false;
+        }
+        if (block.input(p).dataType == DYNAMICALLY_TYPED &&
+            !propose.type(block, false, p, SS_DOUBLE))
+          return false;
+      }
+    }
+  }
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    Block &block = *blocks[b];
+    for (int p = 0; p < block.numOutputPorts(); ++p) {
+      if (block.output(p).width == -1 && !propose.width(block, true, p, 1))
+        return false;
+      if (block.output(p).dataType == DYNAMICALLY_TYPED &&
+          !propose.type(block, true, p, SS_DOUBLE))
+        return false;
+    }
+    // A block with dimension methods hears about each of its inputs, as in
+    // a model without lines.
+    for (int p = 0; HasDimsMethods(block.record()) && p < block.numInputPorts();
+         ++p) {
+      if (dimsProposed[b][p]) continue;
+      int_T width = std::max(1, block.input(p).width);
+      const DimsInfo_T dims = {width, 1, &width, nullptr};
+      if (!model.portDimensionsCall(block, p, dims)) return false;
+    }
+  }
+  return true;
+}
+
+bool WiredSimulation::checkWiring() {
+  for (const Connection &c : model.connections) {
+    Block &from = *model.blocks_[c.fromBlock];
+    Block &to = *model.blocks_[c.toBlock];
+    const ssOutputPort &out = from.output(c.fromPort);
+    const ssInputPort &in = to.input(c.toPort);
+    if (out.width != in.width)
+      return fail(to, c.where + ": " + PortName(from, true, c.fromPort) +
+                          " has width " + std::to_string(out.width) + ", " +
+                          PortName(to, false, c.toPort) + " width " +
+                          std::to_string(in.width));
+    if (out.dataType != in.dataType)
+      return fail(to, c.where + ": " + PortName(from, true, c.fromPort) +
+                          " is " + model.typeName(out.dataType) + ", " +
+                          PortName(to, false, c.toPort) + " is " +
+                          model.typeName(in.dataType) +
+                          " (types are not converted)");
+  }
+  return true;
+}
+
+void WiredSimulation::resolveSampleTimes() {
+  auto &all = model.blocks_;
+  blocks.resize(all.size());
+  for (std::size_t b = 0; b < all.size(); ++b) {
+    SimStruct *S = all[b]->record();
+    BlockSimulation &sim = blocks[b];
+    sim.periods.assign(S->sampleTimes.sampleTimes,
+                       S->sampleTimes.sampleTimes + S->sampleTimes.count);
+    sim.offsets.assign(S->sampleTimes.offsetTimes,
+                       S->sampleTimes.offsetTimes + S->sampleTimes.count);
+  }
+  // An inherited time takes its driver's (the fastest of several, a
+  // continuous one before any discrete one), carried along the lines.
+  for (std::size_t pass = 0; pass <= all.size(); ++pass) {
+    bool changed = false;
+    for (std::size_t b = 0; b < all.size(); ++b) {
+      BlockSimulation &sim = blocks[b];
+      for (std::size_t slot = 0; slot < sim.periods.size(); ++slot) {
+        if (sim.periods[slot] != INHERITED_SAMPLE_TIME) continue;
+        double best = INHERITED_SAMPLE_TIME, bestOffset = 0.0;
+        for (const Connection &c : model.connections) {
+          if (c.toBlock != static_cast<int>(b)) continue;
+          const BlockSimulation &driver = blocks[c.fromBlock];
+          for (std::size_t d = 0; d < driver.periods.size(); ++d) {
+            const double period = driver.periods[d];
+            if (period < 0.0) continue;
+            if (best < 0.0 || period < best) {
+              best = period;
+              bestOffset = driver.offsets[d];
+            }
+          }
+        }
+        if (best >= 0.0) {
+          sim.periods[slot] = best;
+          sim.offsets[slot] = bestOffset;
+          changed = true;
+        }
+      }
+    }
+    if (!changed) break;
+  }
+  double smallest = 0.0;
+  for (const BlockSimulation &sim : blocks)
+    for (double period : sim.periods)
+      if (period > 0.0 && (smallest == 0.0 || period < smallest))
+        smallest = period;
+  stepSize = model.settings.stepSize > 0.0 ? model.settings.stepSize
+             : smallest > 0.0              ? smallest
+                                           : 1.0;
+}
+
+namespace {
+
+// A vector of the count the block declared, bounded; a negative count is
+// none.
+template <typename T>
+bool Size(std::vector<T> &vector, int_T count, const char *what,
+          std::string *error) {
+  if (count > kMaxBlockVectorElements) {
+    *error = "the block declares " + std::to_string(count) + " " + what +
+             "; this host gives a block at most " +
+             std::to_string(kMaxBlockVectorElements);
+    return false;
+  }
+  vector.assign(static_cast<std::size_t>(std::max(0, count)), T{});
+  return true;
+}
+
+}  // namespace
+
+bool WiredSimulation::allocate() {
+  auto &all = model.blocks_;
+  for (std::size_t b = 0; b < all.size(); ++b) {
+    Block &block = *all[b];
+    SimStruct *S = block.record();
+    BlockSimulation &sim = blocks[b];
+    std::string error;
+    if (!Size(sim.discStates, S->sizes[SS_SIZES_NUM_DISC_STATES],
+              "discrete states", &error) ||
+        !Size(sim.contStates, S->sizes[SS_SIZES_NUM_CONT_STATES],
+              "continuous states", &error) ||
+        !Size(sim.derivatives, S->sizes[SS_SIZES_NUM_CONT_STATES],
+              "continuous states", &error) ||
+        !Size(sim.rwork, S->sizes[SS_SIZES_NUM_RWORK], "real work elements",
+              &error) ||
+        !Size(sim.iwork, S->sizes[SS_SIZES_NUM_IWORK], "integer work elements",
+              &error) ||
+        !Size(sim.pwork, S->sizes[SS_SIZES_NUM_PWORK], "pointer work elements",
+              &error) ||
+        !Size(sim.modes, S->sizes[SS_SIZES_NUM_MODES], "modes", &error))
+      return fail(block, error);
+    sim.hits.assign(sim.periods.size(), 0);
+
+    const int inputs = block.numInputPorts();
+    sim.inputs.assign(static_cast<std::size_t>(inputs), ssInputSignal{});
+    sim.elements.assign(static_cast<std::size_t>(inputs), {});
+    sim.zeroInputs.assign(static_cast<std::size_t>(inputs), {});
+    for (int p = 0; p < inputs; ++p) {
+      const ssInputPort &in = block.input(p);
+      const int size = std::max(1, model.typeSize(in.dataType));
+      const int width = std::max(0, in.width);
+      const unsigned char *base = nullptr;
+      if (const Connection *c = driverOf(static_cast<int>(b), p)) {
+        Block &driver = *all[c->fromBlock];
+        base = static_cast<const unsigned char *>(
+            driver.output(c->fromPort).signal);
+      } else if (!model.connections.empty()) {
+        unconnected.push_back(block.path() + " input " + std::to_string(p));
+      }
+      if (base == nullptr) {
+        // An input no line feeds reads zero.
+        sim.zeroInputs[p].assign(static_cast<std::size_t>(width) * size, 0);
+        base = sim.zeroInputs[p].data();
+      }
+      for (int i = 0; i < width; ++i)
+        sim.elements[p].push_back(base + static_cast<std::size_t>(i) * size);
+      sim.inputs[p].signal = base;
+      sim.inputs[p].elements = sim.elements[p].data();
+    }
+    sim.data.discStates = sim.discStates.data();
+    sim.data.contStates = sim.contStates.data();
+    sim.data.derivatives = sim.derivatives.data();
+    sim.data.rwork = sim.rwork.data();
+    sim.data.iwork = sim.iwork.data();
+    sim.data.pwork = sim.pwork.data();
+    sim.data.modes = sim.modes.data();
+    sim.data.inputs = sim.inputs.data();
+    sim.data.sampleHits = sim.hits.data();
+    S->sim = &sim.data;
+  }
+  return true;
+}
+
+bool WiredSimulation::sort() {
+  const int count = static_cast<int>(model.blocks_.size());
+  // An edge from a driver to each block that reads its input at once.
+  std::vector<std::vector<int>> next(count);
+  std::vector<int> pending(count, 0);
+  for (const Connection &c : model.connections) {
+    if (!model.blocks_[c.toBlock]->input(c.toPort).directFeedThrough) continue;
+    next[c.fromBlock].push_back(c.toBlock);
+    ++pending[c.toBlock];
+  }
+  // Model file order among the blocks that are ready.
+  std::vector<bool> done(count, false);
+  order.clear();
+  for (;;) {
+    int ready = -1;
+    for (int b = 0; b < count && ready < 0; ++b)
+      if (!done[b] && pending[b] == 0) ready = b;
+    if (ready < 0) break;
+    done[ready] = true;
+    order.push_back(ready);
+    for (int n : next[ready]) --pending[n];
+  }
+  if (static_cast<int>(order.size()) == count) return true;
+
+  // A loop: walk back from a waiting block along waiting drivers until a
+  // block repeats; the blocks between form the loop.
+  int b = 0;
+  while (done[b]) ++b;
+  std::vector<int> path;
+  std::vector<int> seen(count, -1);
+  while (seen[b] < 0) {
+    seen[b] = static_cast<int>(path.size());
+    path.push_back(b);
+    for (const Connection &c : model.connections)
+      if (c.toBlock == b && !done[c.fromBlock] &&
+          model.blocks_[b]->input(c.toPort).directFeedThrough) {
+        b = c.fromBlock;
+        break;
+      }
+  }
+  // In the direction the signals flow, from the loop's first block in the
+  // model.
+  std::vector<int> loop(path.begin() + seen[b], path.end());
+  std::reverse(loop.begin(), loop.end());
+  std::rotate(loop.begin(), std::min_element(loop.begin(), loop.end()),
+              loop.end());
+  std::string text = "algebraic loop: ";
+  for (int l : loop) text += model.blocks_[l]->path() + " -> ";
+  text += model.blocks_[loop.front()]->path();
+  return fail(*model.blocks_[loop.front()], text);
+}
+
+bool WiredSimulation::isContinuous(int block) const {
+  for (double period : blocks[block].periods)
+    if (period <= 0.0) return true;  // continuous, or every step
+  return false;
+}
+
+bool Model::compileModel() {
+  error_.clear();
+  simulation_ = std::make_shared<WiredSimulation>(*this);
+  WiredSimulation &sim = *simulation_;
+  if (connections.empty()) {
+    if (!compile()) return false;
+  } else {
+    for (auto &block : blocks_)
+      if (!sizesCall(*block)) return false;
+    if (!sim.checkConnections() || !sim.propagate() || !sim.checkWiring())
+      return false;
+    for (auto &block : blocks_) {
+      if (!methodCall(*block, SS_CALL_INITIALIZE_SAMPLE_TIMES)) return false;
+      block->sampleTimesSet_ = true;
+      block->attachOutputSignals();
+    }
+  }
+  for (auto &block : blocks_)
+    if (block->record()->methods.mdlSetWorkWidths != nullptr &&
+        !methodCall(*block, SS_CALL_SET_WORK_WIDTHS))
+      return false;
+  sim.resolveSampleTimes();
+  return sim.allocate() && sim.sort();
+}
+
+double Model::stepSize() const {
+  return simulation_ != nullptr ? simulation_->stepSize : 1.0;
+}
+
+std::vector<std::string> Model::unconnectedInputs() const {
+  return simulation_ != nullptr ? simulation_->unconnected
+                                : std::vector<std::string>();
+}
+
+std::vector<int> Model::runOrder() const {
+  return simulation_ != nullptr ? simulation_->order : std::vector<int>();
+}
+
+double Model::stepTime(int step) const { return step * stepSize(); }
+
+}  // namespace simhost

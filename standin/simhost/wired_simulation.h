@@ -1,0 +1,60 @@
+// What the stand-in host keeps for one run of a model: each block's
+// states, work vectors, input signals and resolved sample times, and the
+// order that direct feedthrough gives. Internal to the stand-in host.
+#ifndef ORVANE_STANDIN_SIMHOST_WIRED_SIMULATION_H
+#define ORVANE_STANDIN_SIMHOST_WIRED_SIMULATION_H
+
+#include <string>
+#include <vector>
+
+#include "standin/simhost/sim_host.h"
+
+namespace simhost {
+
+// The most elements of one state or work vector the host gives a block.
+constexpr long long kMaxBlockVectorElements = 1LL << 20;
+
+struct BlockSimulation {
+  std::vector<real_T> discStates, contStates, derivatives, rwork;
+  std::vector<int_T> iwork, modes;
+  std::vector<void *> pwork;
+  std::vector<ssInputSignal> inputs;
+  std::vector<std::vector<const void *>> elements;
+  std::vector<std::vector<unsigned char>> zeroInputs;
+  std::vector<int_T> hits;
+  // The sample times with inherited ones resolved; -1 stays for "every
+  // step" when nothing drives the block.
+  std::vector<double> periods, offsets;
+  ssSimulationData data{};
+};
+
+struct WiredSimulation {
+  explicit WiredSimulation(Model &m) : model(m) {}
+  Model &model;
+  std::vector<BlockSimulation> blocks;
+  std::vector<int> order;  // blocks in the order outputs run
+  std::vector<std::string> unconnected;
+  double stepSize = 1.0;
+
+  // Compile road pieces; each answers false with the model's error set.
+  bool checkConnections();
+  bool propagate();
+  bool checkWiring();
+  void resolveSampleTimes();
+  bool allocate();
+  bool sort();
+
+  // Run pieces.
+  bool hasHit(int block, double t);
+  bool outputs(double t, bool minor);
+  bool derivatives(int block);
+  bool advance(int step);
+
+  bool fail(Block &block, const std::string &text);
+  const Connection *driverOf(int block, int port) const;
+  bool isContinuous(int block) const;
+};
+
+}  // namespace simhost
+
+#endif

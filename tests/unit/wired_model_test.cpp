@@ -1,0 +1,199 @@
+// Wired models on the stand-in host: the wiring checks, sample hits and
+// inherited times, the run order direct feedthrough gives, the host's
+// bounded vectors and the services as a block in simulation sees them.
+// Each block here is configured by its path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "conventional/conventional_services.h"
+#include "host/sfunction_entry.h"
+#include "standin/embedded/embedded_host.h"
+#include "standin/simhost/sim_host.h"
+
+namespace {
+
+struct Port {
+  int_T width = 1;
+  DTypeId type = SS_DOUBLE;
+  int_T feedthrough = 1;
+};
+
+struct Config {
+  std::vector<Port> inputs;
+  std::vector<Port> outputs;
+  double period = INHERITED_SAMPLE_TIME;
+  double offset = 0.0;
+  int_T discStates = 0;
+  // Outputs: each output element is the first input's plus `add`, or `add`.
+  double add = 0.0;
+  bool writeCode = false;  // calls a code generation service
+};
+
+std::map<std::string, Config> configs;
+std::vector<std::string> log;
+
+Config &ConfigOf(SimStruct *S) { return configs[ssGetPath(S)]; }
+
+void Sizes(SimStruct *S) {
+  const Config &c = ConfigOf(S);
+  ssSetNumSFcnParams(S, 0);
+  ssSetNumDiscStates(S, c.discStates);
+  ssSetNumInputPorts(S, static_cast<int_T>(c.inputs.size()));
+  for (int_T p = 0; p < static_cast<int_T>(c.inputs.size()); ++p) {
+    ssSetInputPortWidth(S, p, c.inputs[p].width);
+    ssSetInputPortDataType(S, p, c.inputs[p].type);
+    ssSetInputPortDirectFeedThrough(S, p, c.inputs[p].feedthrough);
+  }
+  ssSetNumOutputPorts(S, static_cast<int_T>(c.outputs.size()));
+  for (int_T p = 0; p < static_cast<int_T>(c.outputs.size()); ++p) {
+    ssSetOutputPortWidth(S, p, c.outputs[p].width);
+    ssSetOutputPortDataType(S, p, c.outputs[p].type);
+  }
+  // Nothing of the simulation exists yet.
+  if (ssGetRealDiscStates(S) != nullptr || ssGetInputPortSignal(S, 0))
+    ssSetErrorStatus(S, "simulation data in the sizes call");
+  ssSetNumSampleTimes(S, 1);
+}
+
+void SampleTimes(SimStruct *S) {
+  ssSetSampleTime(S, 0, ConfigOf(S).period);
+  ssSetOffsetTime(S, 0, ConfigOf(S).offset);
+}
+
+void Outputs(SimStruct *S, int_T) {
+  const Config &c = ConfigOf(S);
+  log.push_back(std::string(ssGetPath(S)) + " at " + std::to_string(ssGetT(S)) +
+                (ssIsSampleHit(S, 0, 0) ? "" : " without a hit"));
+  if (c.writeCode) ssWriteRTWParamSettings(S, 0);
+  if (c.outputs.empty() || c.outputs[0].type != SS_DOUBLE) return;
+  real_T *y = ssGetOutputPortRealSignal(S, 0);
+  for (int_T i = 0; i < ssGetOutputPortWidth(S, 0); ++i)
+    y[i] = c.add + (c.inputs.empty() ? 0.0 : ssGetInputPortRealSignal(S, 0)[i]);
+}
+
+const SFunctionMethods kMethods = {"configured", Sizes,   SampleTimes, nullptr,
+                                   nullptr,      Outputs, nullptr};
+void Check(SimStruct *) { log.push_back("check"); }
+const SFunctionFurtherMethods kFurther = {Check,   nullptr, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr};
+
+void Entry(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  RunSFunctionEntryWith(&kMethods, &kFurther, nlhs, plhs, nrhs, prhs);
+}
+
+class WiredModel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    configs.clear();
+    log.clear();
+  }
+  void TearDown() override { embedded::endCall(); }
+
+  simhost::Block &Add(const std::string &name, const Config &config) {
+    configs["m/" + name] = config;
+    return model.addBlock(name, Entry, {}, "configured");
+  }
+  void Connect(int from, int fromPort, int to, int toPort, int line = 1) {
+    model.connections.push_back(
+        {from, fromPort, to, toPort, "line " + std::to_string(line)});
+  }
+
+  simhost::Model model{"m"};
+};
+
+TEST_F(WiredModel, WiringChecksNameTheLine) {
+  const Config source{{}, {{2, SS_INT16, 0}}};
+  const Config sink{{{2, SS_DOUBLE, 1}}, {}};
+  const struct {
+    int fromPort, toPort;
+    bool twice;
+    const char *error;
+  } cases[] = {
+      {0, 0, false,
+       "m/Sink: line 7: output 0 of m/Src is int16, input 0 of m/Sink is "
+       "double (types are not converted)"},
+      {1, 0, false, "m/Src: line 7: m/Src has no output 1"},
+      {0, 3, false, "m/Sink: line 7: m/Sink has no input 3"},
+      {0, 0, true,
+       "m/Sink: line 8: input 0 of m/Sink is already fed by a line at line "
+       "7"},
+  };
+  for (const auto &c : cases) {
+    model.blocks().clear();
+    model.connections.clear();
+    Add("Src", source);
+    Add("Sink", sink);
+    Connect(0, c.fromPort, 1, c.toPort, 7);
+    if (c.twice) Connect(0, 0, 1, 0, 8);
+    EXPECT_FALSE(model.compileModel());
+    EXPECT_EQ(model.error(), c.error);
+  }
+}
+
+TEST_F(WiredModel, WidthsComeFromTheDriverAndTheOrderFromFeedthrough) {
+  Config sink{{{-1, SS_DOUBLE, 1}}, {{-1}}};
+  sink.add = 10.0;
+  Config source{{}, {{3}}, 0.5, 0.0};
+  source.add = 1.0;
+  Add("Sink", sink);  // first in the file, run second
+  Add("Src", source);
+  Add("Alone", Config{{{1}}, {}});
+  Connect(1, 0, 0, 0);
+  ASSERT_TRUE(model.compileModel()) << model.error();
+  EXPECT_EQ(model.blocks()[0]->input(0).width, 3);
+  EXPECT_EQ(model.blocks()[0]->output(0).width, 3);
+  EXPECT_EQ(model.runOrder(), (std::vector<int>{1, 0, 2}));
+  EXPECT_EQ(model.unconnectedInputs(),
+            std::vector<std::string>{"m/Alone input 0"});
+  EXPECT_EQ(model.stepSize(), 0.5);
+  ASSERT_TRUE(model.startModel()) << model.error();
+  ASSERT_TRUE(model.stepModel(0)) << model.error();
+  // The sink read its driver's output of the same step.
+  const auto &y = model.blocks()[0]->outputSignal(0);
+  EXPECT_EQ(reinterpret_cast<const double *>(y.data())[2], 11.0);
+  // The host calls the parameter check only when parameters change.
+  EXPECT_EQ(std::count(log.begin(), log.end(), "check"), 0);
+}
+
+TEST_F(WiredModel, DiscreteBlocksRunAtTheirHits) {
+  model.settings.stepSize = 0.25;
+  Add("Late", Config{{}, {{1}}, 1.0, 0.5});
+  Add("Every", Config{{}, {{1}}});
+  ASSERT_TRUE(model.compileModel()) << model.error();
+  for (int step = 0; step < 8; ++step)
+    ASSERT_TRUE(model.stepModel(step)) << model.error();
+  std::vector<std::string> late;
+  for (const std::string &line : log)
+    if (line.compare(0, 6, "m/Late") == 0) late.push_back(line);
+  EXPECT_EQ(late, (std::vector<std::string>{"m/Late at 0.500000",
+                                            "m/Late at 1.500000"}));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "m/Every at 1.750000"), 1);
+}
+
+TEST_F(WiredModel, HostVectorsAreBounded) {
+  Config big{{}, {}};
+  big.discStates = 1 << 21;
+  Add("Big", big);
+  EXPECT_FALSE(model.compileModel());
+  EXPECT_EQ(model.error(),
+            "m/Big: the block declares 2097152 discrete states; this host "
+            "gives a block at most 1048576");
+}
+
+TEST_F(WiredModel, CodeGenerationServicesSayTheyAreNotAvailable) {
+  Config writer{{}, {}};
+  writer.writeCode = true;
+  Add("Writer", writer);
+  ASSERT_TRUE(model.compileModel()) << model.error();
+  EXPECT_FALSE(model.stepModel(0));
+  EXPECT_EQ(model.error(),
+            "m/Writer: ssWriteRTWParamSettings: code generation is not "
+            "available in this host");
+}
+
+}  // namespace
