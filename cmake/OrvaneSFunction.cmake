@@ -22,8 +22,12 @@ function(orvane_module_properties target output_name output_dir)
     endif()
   else()
     target_link_options(${target} PRIVATE
-      -Wl,--version-script=${ORVANE_MEX_EXPORTS_MAP}
-      -Wl,-Bsymbolic -Wl,--no-undefined)
+      -Wl,--version-script=${ORVANE_MEX_EXPORTS_MAP} -Wl,-Bsymbolic)
+    # A fuzzer build's sanitizer runtime lives in the fuzzer program, which
+    # the modules it loads find there.
+    if(NOT ORVANE_BUILD_FUZZERS)
+      target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
   endif()
   orvane_runtime_dlls(${target})
   if(CMAKE_C_COMPILER_ID MATCHES "GNU|Clang")
@@ -31,6 +35,16 @@ function(orvane_module_properties target output_name output_dir)
     # frames included.
     target_compile_options(${target} PRIVATE
       $<$<COMPILE_LANGUAGE:C>:-fexceptions>)
+  endif()
+endfunction()
+
+# A block source in the conventional layout builds as a MEX source, and C
+# that calls a function nobody declared fails to build.
+function(orvane_conventional_flags target)
+  target_compile_definitions(${target} PRIVATE MATLAB_MEX_FILE)
+  if(CMAKE_C_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE
+      $<$<COMPILE_LANGUAGE:C>:-Werror=implicit-function-declaration>)
   endif()
 endfunction()
 
@@ -63,11 +77,7 @@ function(orvane_add_sfunction name)
   endif()
   add_library(${name} MODULE ${SF_SOURCES})
   target_link_libraries(${name} PRIVATE Orvane::support Orvane::conventional)
-  target_compile_definitions(${name} PRIVATE MATLAB_MEX_FILE)
-  if(CMAKE_C_COMPILER_ID MATCHES "GNU|Clang")
-    target_compile_options(${name} PRIVATE
-      $<$<COMPILE_LANGUAGE:C>:-Werror=implicit-function-declaration>)
-  endif()
+  orvane_conventional_flags(${name})
   orvane_module_properties(${name} ${name} ${SF_OUTPUT_DIRECTORY})
   if(SF_OCTAVE)
     if(NOT TARGET Orvane::support_octave)
@@ -75,7 +85,9 @@ function(orvane_add_sfunction name)
                           "package was built without Octave's MEX API (octave-dev)")
     endif()
     add_library(${name}_octave MODULE ${SF_SOURCES})
-    target_link_libraries(${name}_octave PRIVATE Orvane::support_octave)
+    target_link_libraries(${name}_octave PRIVATE Orvane::support_octave
+                                                 Orvane::conventional_octave)
+    orvane_conventional_flags(${name}_octave)
     orvane_module_properties(${name}_octave ${name} ${SF_OUTPUT_DIRECTORY})
     set_target_properties(${name}_octave PROPERTIES SUFFIX ".mex")
   endif()

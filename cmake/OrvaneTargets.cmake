@@ -8,6 +8,11 @@ function(orvane_add_layers suffix backend)
                                              ${ORVANE_SUPPORT_SOURCES})
   target_link_libraries(orvane_support${suffix} PUBLIC orvane_record${suffix})
 
+  # The services of block sources in the conventional layout, whose headers
+  # (simstruc.h, simulink.c) they include by their bare names.
+  add_library(orvane_conventional${suffix} STATIC ${ORVANE_CONVENTIONAL_SOURCES})
+  target_link_libraries(orvane_conventional${suffix} PUBLIC orvane_record${suffix})
+
   add_library(orvane_protocol_block${suffix} STATIC ${ORVANE_BLOCK_SOURCES})
   # The support library joins a module as a whole archive only; a plain
   # link here would clash with that in the module's link line.

@@ -4,6 +4,9 @@
 // caller's wrong index never writes outside a port table.
 #include "host/block_record.h"
 
+#include <cstdint>
+#include <cstdio>
+
 extern "C" {
 
 const DimsInfo_T DYNAMIC_DIMENSION = {-1, -1, nullptr, nullptr};
@@ -212,15 +215,37 @@ int_T ssSetOutputPortDimensionInfo(SimStruct *S, int_T port,
 namespace {
 
 // A 2-D dimensions record of width rows times cols (-1 if either is -1).
-DimsInfo_T matrixDims(int_T sizes[2], int_T rows, int_T cols) {
+// False, with the error status set naming the port, when the product is
+// beyond what the signed 32-bit width holds: such a port is never declared
+// with a wrapped width.
+bool matrixDims(SimStruct *S, const char *kind, int_T port, int_T sizes[2],
+                int_T rows, int_T cols, DimsInfo_T *dims) {
   sizes[0] = rows;
   sizes[1] = cols;
   int_T width = -1;
   if (rows != -1 && cols != -1) {
     const long long product = static_cast<long long>(rows) * cols;
+    if (product > INT32_MAX || product < INT32_MIN) {
+      // Host memory of the call, as the host keeps the text until it has
+      // shown it.
+      constexpr size_t kSize = 160;
+      char *text = static_cast<char *>(mxMalloc(kSize));
+      if (text != nullptr)
+        std::snprintf(text, kSize,
+                      "%s port %d: %d rows by %d columns make a width beyond "
+                      "the largest port width, 2147483647",
+                      kind, static_cast<int>(port), static_cast<int>(rows),
+                      static_cast<int>(cols));
+      ssSetErrorStatus(S, text != nullptr
+                              ? text
+                              : "A port's rows by columns make a width "
+                                "beyond the largest port width, 2147483647");
+      return false;
+    }
     width = static_cast<int_T>(product);
   }
-  return DimsInfo_T{width, 2, sizes, nullptr};
+  *dims = DimsInfo_T{width, 2, sizes, nullptr};
+  return true;
 }
 
 }  // namespace
@@ -228,14 +253,16 @@ DimsInfo_T matrixDims(int_T sizes[2], int_T rows, int_T cols) {
 int_T ssSetInputPortMatrixDimensions(SimStruct *S, int_T port, int_T rows,
                                      int_T cols) {
   int_T sizes[2];
-  const DimsInfo_T dims = matrixDims(sizes, rows, cols);
+  DimsInfo_T dims;
+  if (!matrixDims(S, "Input", port, sizes, rows, cols, &dims)) return 0;
   return ssSetInputPortDimensionInfo(S, port, &dims);
 }
 
 int_T ssSetOutputPortMatrixDimensions(SimStruct *S, int_T port, int_T rows,
                                       int_T cols) {
   int_T sizes[2];
-  const DimsInfo_T dims = matrixDims(sizes, rows, cols);
+  DimsInfo_T dims;
+  if (!matrixDims(S, "Output", port, sizes, rows, cols, &dims)) return 0;
   return ssSetOutputPortDimensionInfo(S, port, &dims);
 }
 

@@ -12,11 +12,20 @@ namespace {
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)); }
 
-// The text is UTF-8 or refused at its first byte that is not.
+// The text is UTF-8 without NUL characters, or refused at its first byte
+// that is not. A NUL would end the text where the host's C strings read it
+// (a parameter 'sp<NUL>ed' would name "sp"), so it has no place anywhere in
+// a model file.
 bool CheckUtf8(const std::string &text, ModelError *error) {
   int line = 1;
   std::size_t lineStart = 0;
   for (std::size_t pos = 0; pos < text.size();) {
+    if (text[pos] == '\0') {
+      *error = {line,
+                static_cast<int>(Utf8Characters(text, lineStart, pos)) + 1,
+                "a NUL character cannot be in a model file"};
+      return false;
+    }
     const std::size_t length = Utf8SequenceAt(text, pos);
     if (length == 0) {
       char message[64];
@@ -121,6 +130,26 @@ bool ReadPort(const std::string &word, std::string *block, int *port) {
 
 }  // namespace
 
+bool ReadModelText(std::istream &in, std::string *text, std::string *error) {
+  std::string result;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (result.size() + got > kMaxModelFileBytes) {
+      *error = "the model file is larger than " +
+               std::to_string(kMaxModelFileBytes) + " bytes";
+      return false;
+    }
+    result.append(chunk, got);
+  }
+  if (in.bad()) {
+    *error = "cannot read the file";
+    return false;
+  }
+  *text = std::move(result);
+  return true;
+}
+
 bool ReadModelFile(const std::string &text, ModelFile *model,
                    ModelError *error) {
   if (!CheckUtf8(text, error)) return false;
@@ -177,6 +206,9 @@ bool ReadModelFile(const std::string &text, ModelFile *model,
       block.name = NextWord(line.text, &at, &start);
       if (!IsGoodName(block.name))
         return fail(line, start, "the block needs a name");
+      if (result.blocks.size() == kMaxModelBlocks)
+        return fail(line, start,
+                    "more than " + std::to_string(kMaxModelBlocks) + " blocks");
       if (!names.insert(block.name).second)
         return fail(line, start,
                     "block " + block.name + " is already in the model");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <stdexcept>
 
 #include "runner/matlab_literal.h"
@@ -84,11 +85,15 @@ BlockReport DescribeBlock(Model &model, Block &block, const BlockLine &line,
 
 class Run {
  public:
-  Run(const ModelFile &file, RunReport *report)
-      : file_(file), report_(*report), model_(file.name) {}
+  Run(const ModelFile &file, const RunOptions &options, RunReport *report)
+      : file_(file), options_(options), report_(*report), model_(file.name) {}
 
-  bool load(const RunOptions &options, ModelError *error) {
-    for (const BlockLine &line : file_.blocks) {
+  bool load(ModelError *error) {
+    const RunOptions &options = options_;
+    const std::size_t count = file_.blocks.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      const BlockLine &line = file_.blocks[i];
+      tell("loading", i, count, "blocks");
       const std::vector<std::string> candidates =
           ModuleCandidates(line.module, options.moduleDirs, options.modelDir);
       const std::string path = FindModule(candidates);
@@ -108,15 +113,20 @@ class Run {
       std::vector<mxArray *> params;
       LiteralError parseError;
       bool parsed = true;
-      const std::string ended = embedded::runCall(
-          [&] {
-            parsed = ParseMatlabValues(line.params, &params, &parseError);
-            if (!parsed) return;
-            model_.addBlock(
-                line.name, *module,
-                std::vector<const mxArray *>(params.begin(), params.end()));
-          },
-          true);
+      std::string ended;
+      try {
+        ended = embedded::runCall(
+            [&] {
+              parsed = ParseMatlabValues(line.params, &params, &parseError);
+              if (!parsed) return;
+              model_.addBlock(
+                  line.name, *module,
+                  std::vector<const mxArray *>(params.begin(), params.end()));
+            },
+            true);
+      } catch (const std::bad_alloc &) {
+        ended = "Out of memory";
+      }
       embedded::endCall();
       if (!ended.empty()) {
         *error = {0, 0, "block " + line.name + ": " + ended};
@@ -176,10 +186,20 @@ class Run {
 
   void run(const RunOptions &options) {
     const int steps = options.steps;
+    const std::size_t count = model_.blocks().size();
     report_.model = model_.name();
     report_.steps = steps;
     report_.wired = !model_.connections.empty();
+    for (const Connection &c : model_.connections)
+      report_.connections.push_back(
+          {model_.blocks()[c.fromBlock]->path(), c.fromPort,
+           model_.blocks()[c.toBlock]->path(), c.toPort});
     model_.settings = options.settings;
+    if (options.progress)
+      model_.compileProgress = [&](std::size_t done) {
+        tell("compiling", done, count, "blocks");
+      };
+    tell("compiling", 0, count, "blocks");
     report_.compiled = model_.compileModel();
     if (!report_.compiled) addError("compile");
     report_.stepSize = model_.stepSize();
@@ -203,6 +223,8 @@ class Run {
       ok = false;
     }
     for (int step = 0; ok && step < steps; ++step) {
+      tell("simulating", static_cast<std::size_t>(step),
+           static_cast<std::size_t>(steps), "steps");
       if (!model_.stepModel(step, [&] { recordTraces(step); })) {
         addError("simulate");
         ok = false;
@@ -212,11 +234,15 @@ class Run {
     }
     takeConsole("simulate");
 
-    // Every block whose sizes call ran is terminated, also after an error,
-    // so that what the blocks created is released.
+    // Every block whose sizes call ran is terminated, also after an error
+    // and also when that call itself ended in one (it may have created
+    // what its terminate releases), so that what the blocks created is
+    // released.
     report_.terminated = true;
+    std::size_t terminated = 0;
     for (auto &block : model_.blocks()) {
-      if (block->sizesResult().empty()) continue;
+      tell("terminating", terminated++, count, "blocks");
+      if (!block->sizesCalled()) continue;
       if (!model_.methodCall(*block, SS_CALL_TERMINATE)) {
         addError("terminate");
         report_.terminated = false;
@@ -230,6 +256,11 @@ class Run {
   }
 
  private:
+  void tell(const char *phase, std::size_t done, std::size_t total,
+            const char *unit) {
+    if (options_.progress) options_.progress(phase, done, total, unit);
+  }
+
   int IndexOf(const std::string &name) const {
     for (std::size_t i = 0; i < file_.blocks.size(); ++i)
       if (file_.blocks[i].name == name) return static_cast<int>(i);
@@ -304,6 +335,7 @@ class Run {
   }
 
   const ModelFile &file_;
+  const RunOptions &options_;
   RunReport &report_;
   Model model_;
   std::vector<int> traceBlocks_;
@@ -322,13 +354,16 @@ bool RunModel(const ModelFile &file, const RunOptions &options,
   *report = RunReport();
   embedded::clearConsole();
   try {
-    Run run(file, report);
-    if (!run.load(options, error) || !run.connect(error) ||
+    Run run(file, options, report);
+    if (!run.load(error) || !run.connect(error) ||
         !run.prepareTraces(options, error))
       return false;
     run.run(options);
   } catch (const std::runtime_error &e) {
     *error = {0, 0, e.what()};
+    return false;
+  } catch (const std::bad_alloc &) {
+    *error = {0, 0, "out of memory"};
     return false;
   }
   return true;

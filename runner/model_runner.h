@@ -6,6 +6,7 @@
 #define ORVANE_RUNNER_MODEL_RUNNER_H
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,6 +62,14 @@ struct TraceReport {
   std::vector<std::vector<double>> values;  // per step, one per element
 };
 
+// A line between two blocks' ports, by block path.
+struct ConnectionReport {
+  std::string from;
+  int fromPort = 0;
+  std::string to;
+  int toPort = 0;
+};
+
 struct RunReport {
   std::string model;
   int steps = 0;
@@ -70,6 +79,7 @@ struct RunReport {
   double stepSize = 1.0;
   std::vector<std::string> warnings;
   std::vector<std::string> runOrder;  // block paths, when wired
+  std::vector<ConnectionReport> connections;
   std::string solver;
   std::vector<double> times;  // of the steps run, when traced
   std::vector<TraceReport> traces;
@@ -96,6 +106,12 @@ struct RunOptions {
   std::string modelDir = ".";
   // Check what the blocks leave behind after terminate.
   bool check = false;
+  // Told how far the run is: a phase ("loading", "compiling", "simulating",
+  // "terminating"), items done and in all, and their unit ("blocks",
+  // "steps"). May be empty.
+  std::function<void(const char *phase, std::size_t done, std::size_t total,
+                     const char *unit)>
+      progress;
 };
 
 // The module file a model file's module text names; empty when none exists.
@@ -114,6 +130,10 @@ constexpr int kJsonFormatVersion = 1;
 
 std::string FormatTextReport(const RunReport &report);
 std::string FormatJsonReport(const RunReport &report);
+// The model as a Graphviz graph (dot language): blocks, their connections,
+// the registry entries each created by the end of compilation, damage
+// marked.
+std::string FormatDotReport(const RunReport &report);
 // The traces as CSV: a header "t,<trace>..." (a port of several elements
 // gives a column per element, "<trace>[i]"), then a row per step.
 std::string FormatTraceCsv(const RunReport &report);

@@ -1,5 +1,9 @@
 #include "support/port_from_param.h"
 
+#include <inttypes.h>
+#include <stdint.h>
+
+#include "registry/registry_message.h"
 #include "support/data_types.h"
 
 namespace {
@@ -7,25 +11,62 @@ namespace {
 // The host's port operations for one direction, so that input and output
 // ports share one set of steps.
 struct PortOps {
+  const char *kind;  // how messages name the port
   void (*setWidth)(SimStruct *, int_T, int_T);
   void (*setDataType)(SimStruct *, int_T, DTypeId);
   int_T (*setDimensionInfo)(SimStruct *, int_T, const DimsInfo_T *);
   int_T (*setMatrixDimensions)(SimStruct *, int_T, int_T, int_T);
 };
 
-const PortOps kInputOps = {ssSetInputPortWidth, ssSetInputPortDataType,
+const PortOps kInputOps = {"Input", ssSetInputPortWidth, ssSetInputPortDataType,
                            ssSetInputPortDimensionInfo,
                            ssSetInputPortMatrixDimensions};
 
-const PortOps kOutputOps = {ssSetOutputPortWidth, ssSetOutputPortDataType,
-                            ssSetOutputPortDimensionInfo,
-                            ssSetOutputPortMatrixDimensions};
+const PortOps kOutputOps = {
+    "Output", ssSetOutputPortWidth, ssSetOutputPortDataType,
+    ssSetOutputPortDimensionInfo, ssSetOutputPortMatrixDimensions};
 
 // Emptiness is asked first, so an empty double array has no shape either.
 // A missing array (an empty parameter slot) is taken the same way.
 bool hasNoShape(const mxArray *array) {
   return array == nullptr || mxIsEmpty(array) || mxIsCell(array) ||
          mxIsStruct(array);
+}
+
+// The largest width a port's signed 32-bit count holds. A host whose sizes
+// are wider (GNU Octave's are 64-bit) can hand over lengths beyond it,
+// which are refused rather than declared wrapped.
+constexpr uint64_t kLargestWidth = INT32_MAX;
+
+// Sizes are never negative; widened, they compare whatever mwSize is.
+uint64_t sizeOf(mwSize size) { return static_cast<uint64_t>(size); }
+
+void setWidth(const PortOps &ops, SimStruct *S, int_T port, uint64_t width) {
+  if (width > kLargestWidth) {
+    SetRegistryMessage(S,
+                       "%s port %d: width %" PRIu64
+                       " is beyond the largest port width, %" PRIu64,
+                       ops.kind, static_cast<int>(port), width, kLargestWidth);
+    return;
+  }
+  ops.setWidth(S, port, static_cast<int_T>(width));
+}
+
+void setMatrix(const PortOps &ops, SimStruct *S, int_T port, uint64_t rows,
+               uint64_t cols) {
+  // Each factor bounded first, so the product cannot wrap either.
+  if (rows > kLargestWidth || cols > kLargestWidth ||
+      rows * cols > kLargestWidth) {
+    SetRegistryMessage(S,
+                       "%s port %d: %" PRIu64 " rows by %" PRIu64
+                       " columns make a width beyond the largest port "
+                       "width, %" PRIu64,
+                       ops.kind, static_cast<int>(port), rows, cols,
+                       kLargestWidth);
+    return;
+  }
+  ops.setMatrixDimensions(S, port, static_cast<int_T>(rows),
+                          static_cast<int_T>(cols));
 }
 
 // The dimension registration service skips the call itself when the host
@@ -39,15 +80,14 @@ void setDims(const PortOps &ops, SimStruct *S, int_T port,
   const mwSize n = mxGetNumberOfDimensions(array);
   const mwSize *d = mxGetDimensions(array);
   if (n == 1) {
-    ops.setWidth(S, port, static_cast<int_T>(d[0]));
+    setWidth(ops, S, port, sizeOf(d[0]));
   } else if (n == 2) {
     if (d[0] == 1)
-      ops.setWidth(S, port, static_cast<int_T>(d[1]));
+      setWidth(ops, S, port, sizeOf(d[1]));
     else if (d[1] == 1)
-      ops.setWidth(S, port, static_cast<int_T>(d[0]));
+      setWidth(ops, S, port, sizeOf(d[0]));
     else
-      ops.setMatrixDimensions(S, port, static_cast<int_T>(d[0]),
-                              static_cast<int_T>(d[1]));
+      setMatrix(ops, S, port, sizeOf(d[0]), sizeOf(d[1]));
   } else {
     ops.setDimensionInfo(S, port, &DYNAMIC_DIMENSION);
     ssSetErrorStatus(S, "3-D and larger dimensions are not supported");

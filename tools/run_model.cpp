@@ -7,12 +7,13 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "runner/model_runner.h"
 #include "tools/command_line.h"
+#include "tools/progress_line.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -28,6 +29,7 @@ constexpr long long kMaxSteps = 1000000000LL;
 
 enum OptionId {
   kJson,
+  kDot,
   kCheck,
   kSteps,
   kModules,
@@ -35,12 +37,16 @@ enum OptionId {
   kSolver,
   kTrace,
   kCsv,
+  kQuiet,
   kHelp,
   kVersion
 };
 
 const std::vector<cli::Option> kOptions = {
     {"json", 0, nullptr, "write the report as JSON"},
+    {"dot", 0, nullptr,
+     "write the model as a Graphviz graph instead of the report:\n"
+     "blocks, what each created in the registry, damage in red"},
     {"check", 0, nullptr,
      "after terminate, list what each block left behind: memory made\n"
      "persistent and never freed, registry entries, registry damage,\n"
@@ -58,6 +64,8 @@ const std::vector<cli::Option> kOptions = {
      "record an output port's values at every step, shown in the report\n"
      "(may be repeated)"},
     {"csv", 0, "FILE", "also write the traces to FILE as CSV"},
+    {"quiet", 'q', nullptr,
+     "no progress line (shown only when stderr is a terminal)"},
     {"help", 'h', nullptr, "show this help and exit"},
     {"version", 0, nullptr, "show the version and exit"},
 };
@@ -114,6 +122,8 @@ std::string ExecutableDirectory() {
 
 struct Arguments {
   bool json = false;
+  bool dot = false;
+  bool quiet = false;
   std::string modelPath;
   std::string csvPath;
   simhost::RunOptions run;
@@ -142,6 +152,12 @@ int ReadArguments(int argc, char **argv, Arguments *arguments) {
     switch (given.option - kOptions.data()) {
       case kJson:
         arguments->json = true;
+        break;
+      case kDot:
+        arguments->dot = true;
+        break;
+      case kQuiet:
+        arguments->quiet = true;
         break;
       case kCheck:
         arguments->run.check = true;
@@ -195,6 +211,9 @@ int ReadArguments(int argc, char **argv, Arguments *arguments) {
         return -1;
     }
   }
+  if (arguments->json && arguments->dot)
+    return cli::UsageError(kProgram, kSynopsis,
+                           "--json and --dot exclude each other");
   if (line.operands.empty())
     return cli::UsageError(kProgram, kSynopsis, "no model file");
   if (line.operands.size() > 1)
@@ -206,9 +225,7 @@ int ReadArguments(int argc, char **argv, Arguments *arguments) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
+int RunTool(int argc, char **argv) {
   Arguments arguments;
   if (const int status = ReadArguments(argc, argv, &arguments))
     return status < 0 ? 0 : status;
@@ -217,9 +234,13 @@ int main(int argc, char **argv) {
   // directory, and messages name the model "<stdin>".
   const bool fromStdin = arguments.modelPath == "-";
   const std::string modelName = fromStdin ? "<stdin>" : arguments.modelPath;
-  std::stringstream text;
+  std::string text;
+  std::string readError;
   if (fromStdin) {
-    text << std::cin.rdbuf();
+    if (!simhost::ReadModelText(std::cin, &text, &readError)) {
+      std::fprintf(stderr, "%s: %s\n", modelName.c_str(), readError.c_str());
+      return 2;
+    }
   } else {
     std::ifstream in(arguments.modelPath, std::ios::binary);
     if (!in) {
@@ -227,7 +248,10 @@ int main(int argc, char **argv) {
                    std::strerror(errno));
       return 2;
     }
-    text << in.rdbuf();
+    if (!simhost::ReadModelText(in, &text, &readError)) {
+      std::fprintf(stderr, "%s: %s\n", modelName.c_str(), readError.c_str());
+      return 2;
+    }
   }
 
   simhost::RunOptions &options = arguments.run;
@@ -242,17 +266,27 @@ int main(int argc, char **argv) {
     options.moduleDirs.push_back(self + "/../modules");  // in the build tree
   }
 
+  cli::ProgressLine progress(stderr,
+                             !arguments.quiet && cli::IsTerminal(stderr));
+  options.progress = [&](const char *phase, std::size_t done, std::size_t total,
+                         const char *unit) {
+    progress.update(phase, done, total, unit);
+  };
+
   simhost::ModelFile model;
   simhost::ModelError error;
   simhost::RunReport report;
-  if (!simhost::ReadModelFile(text.str(), &model, &error) ||
-      !simhost::RunModel(model, options, &report, &error)) {
+  const bool ran = simhost::ReadModelFile(text, &model, &error) &&
+                   simhost::RunModel(model, options, &report, &error);
+  progress.clear();
+  if (!ran) {
     const std::string message = simhost::FormatModelError(modelName, error);
     std::fprintf(stderr, "%s\n", message.c_str());
     return 2;
   }
-  const std::string out = arguments.json ? simhost::FormatJsonReport(report)
-                                         : simhost::FormatTextReport(report);
+  const std::string out = arguments.json  ? simhost::FormatJsonReport(report)
+                          : arguments.dot ? simhost::FormatDotReport(report)
+                                          : simhost::FormatTextReport(report);
   std::fwrite(out.data(), 1, out.size(), stdout);
   if (!arguments.csvPath.empty()) {
     const std::string table = simhost::FormatTraceCsv(report);
@@ -266,4 +300,17 @@ int main(int argc, char **argv) {
   }
   if (!report.errors.empty()) return 1;
   return report.findings.empty() ? 0 : 3;
+}
+
+}  // namespace
+
+// What fails to be allocated outside a block's call ends the run as a model
+// that could not be run, never as an abort.
+int main(int argc, char **argv) {
+  try {
+    return RunTool(argc, argv);
+  } catch (const std::bad_alloc &) {
+    std::fputs("orvane_run_model: out of memory\n", stderr);
+    return 2;
+  }
 }

@@ -425,10 +425,12 @@ bool Model::compileModel() {
       if (!sizesCall(*block)) return false;
     if (!sim.checkConnections() || !sim.propagate() || !sim.checkWiring())
       return false;
+    std::size_t done = 0;
     for (auto &block : blocks_) {
       if (!methodCall(*block, SS_CALL_INITIALIZE_SAMPLE_TIMES)) return false;
       block->sampleTimesSet_ = true;
       block->attachOutputSignals();
+      if (compileProgress) compileProgress(++done);
     }
   }
   for (auto &block : blocks_)

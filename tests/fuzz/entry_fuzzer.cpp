@@ -250,7 +250,9 @@ void SizesCall(fuzz::Input &in, Record &r) {
       expectedEnd = Cut(flagError);
     else if (NamesRecord(prhs[1])) {
       viaRecord = true;
-      if (r.name != kName)
+      // Compared as C strings; the exempt name passes as the own one does.
+      const std::string named = r.name.c_str();
+      if (named != kName && named != "simulink_only_sfcn")
         expectedEnd = Cut(
             "S-function name mismatch. Name in source is \"#define "
             "S_FUNCTION_NAME " +

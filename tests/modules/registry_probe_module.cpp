@@ -59,7 +59,7 @@ void runOperation(SimStruct *S) {
 
 SimStruct *recordFromState(const mxArray *state) {
   if (state == nullptr || !mxIsDouble(state) || mxIsComplex(state) ||
-      mxGetM(state) != 2 || mxGetN(state) != 1)
+      mxIsSparse(state) || mxGetM(state) != 2 || mxGetN(state) != 1)
     return nullptr;
   const double *values = mxGetPr(state);
   if (values[1] != kRecordVersion) return nullptr;

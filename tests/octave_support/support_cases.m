@@ -137,6 +137,31 @@ function port_cases ()
       end
       same (r.error, cases{i, 5}, label);
     end
+    % Lengths beyond a port's signed 32-bit width are refused, naming the
+    % port; the type step still runs. Sparse, with few columns, so that they
+    % take no memory.
+    kind = [upper(d(1)) d(2:end)];
+    beyond = ' the largest port width, 2147483647';
+    big = {sparse(2^32 + 5, 1), 'width 4294967301 is beyond'; ...
+           sparse(2^31 + 1, 1), 'width 2147483649 is beyond'; ...
+           sparse(65536, 65536), '65536 rows by 65536 columns make a width beyond'; ...
+           sparse(2^31, 2), '2147483648 rows by 2 columns make a width beyond'};
+    for i = 1:rows (big)
+      label = sprintf ('%s big case %d', d, i);
+      r = support_gateway ('port', d, 2, big{i, 1});
+      if out
+        width = r.outWidth; type = r.outType;
+      else
+        width = r.inWidth; type = r.inType;
+      end
+      same (width(3), -7, label);
+      same (type(3), 0, label);
+      same (isempty (r.dims), true, label);
+      same (r.error, [kind ' port 2: ' big{i, 2} beyond], label);
+    end
+    r = support_gateway ('port', d, 2, sparse (2^31 - 1, 1));
+    assert ([r.inWidth(3) r.outWidth(3)](out + 1), 2^31 - 1);
+    assert (isempty (r.error));
     % The separate steps each write only their own field.
     r = support_gateway ('port', [d 'dims'], 2, int16 ([1 2 3]));
     assert ([r.inType r.outType], -7 * ones (1, 8));

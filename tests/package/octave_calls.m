@@ -6,7 +6,8 @@ function octave_calls (protocol_dir, blocks_dir)
   addpath (blocks_dir);
   for block = {'orvane_sfun_dexcal_protocol', protocol_dir;
                'orvane_example_io_definition', blocks_dir;
-               'orvane_example_io_reference', blocks_dir}'
+               'orvane_example_io_reference', blocks_dir;
+               'orvane_example_counter', blocks_dir}'
     found = which (block{1});
     if (! strncmp (found, block{2}, numel (block{2})))
       error ('%s is "%s", not from %s', block{1}, found, block{2});
@@ -24,6 +25,10 @@ function octave_calls (protocol_dir, blocks_dir)
   r = orvane_example_io_reference ([], [], [], 0, text ('speed'), text ('Input'), ...
                                    0, single (0));
   assert (r([3 4 7 8])', [1 0 1 4]);
+  % A block in the conventional layout: discrete states, outputs, inputs,
+  % sample times and parameters (entries 2, 3, 4, 7 and 8).
+  c = orvane_example_counter ([], [], [], 0, 1, 0.5);
+  assert (c([2 3 4 7 8])', [1 1 0 1 2]);
   % Without its parameters a block still tells how many it expects.
   d = orvane_example_io_definition ([], [], [], 0);
   assert (d([4 8])', [0 6]);

@@ -67,7 +67,7 @@ FAKE
 # Runs orvane_install_packages as a script does; sets status and out.
 install() {
   status=0
-  out=$(PATH="$dir/bin:$dir/sys" ORVANE_APT_LOCK_POLL=0 bash -c \
+  out=$(PATH="$dir/bin:$dir/sys" ORVANE_APT_LOCK_POLL=${ORVANE_APT_LOCK_POLL:-0} bash -c \
     'set -euo pipefail; source "$1/packages.sh"; shift; orvane_install_packages "$@"' \
     _ "$lib" "$@" 2>&1) || status=$?
 }
@@ -124,9 +124,10 @@ check "lock freed: calls" "apt-get update*|apt-get update*|apt-get update*|apt-g
 # The lock never freed: apt's status and message after the wait.
 fake_system
 echo -1 >"$dir/locked"
-ORVANE_APT_LOCK_WAIT=1 install b
+ORVANE_APT_LOCK_WAIT=2 ORVANE_APT_LOCK_POLL=0.2 install b
 check "lock held: status" 100 "$status"
-check "lock held: output" "*E: Could not get lock*error: the package manager's lock was still held after 1 s" "$out"
+check "lock held: output" "*E: Could not get lock*error: the package manager's lock was still held after 2 s" "$out"
+check "lock held: tried again" yes "$( (( $(grep -c update "$dir/calls") > 1 )) && echo yes)"
 check "lock held: no install" "" "$(grep install "$dir/calls" || true)"
 
 # Any other failure ends the install at once.

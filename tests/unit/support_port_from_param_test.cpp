@@ -261,4 +261,47 @@ TEST_F(PortFromParamTest, WithoutDimensionRegistrationOnlyThe3DErrorShows) {
   }
 }
 
+// The record's matrix service hands the host rows times columns as the
+// width; a product beyond the signed 32-bit width is refused, naming the
+// port, rather than handed over wrapped.
+TEST_F(PortFromParamTest, MatrixWidthsBeyondTheLargestAreRefused) {
+  const struct {
+    int_T rows, cols;
+    int_T width;  // -2: refused
+  } cases[] = {
+      {46340, 46341, 2147441940},
+      {2147483647, 1, 2147483647},
+      {-1, 70000, -1},
+      {46341, 46341, -2},
+      {65536, 65536, -2},
+      {65536, 65537, -2},
+  };
+  for (bool output : {false, true}) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(testing::Message() << (output ? "output " : "input ")
+                                      << c.rows << " by " << c.cols);
+      FakeBlock block;
+      block.offerDimensions();
+      const int_T answer =
+          output ? ssSetOutputPortMatrixDimensions(block.S(), 1, c.rows, c.cols)
+                 : ssSetInputPortMatrixDimensions(block.S(), 1, c.rows, c.cols);
+      if (c.width != -2) {
+        ASSERT_EQ(block.dimsCalls.size(), 1u);
+        EXPECT_EQ(block.dimsCalls[0].width, c.width);
+        EXPECT_EQ(block.error(), nullptr);
+        continue;
+      }
+      EXPECT_EQ(answer, 0);
+      EXPECT_TRUE(block.dimsCalls.empty());
+      ASSERT_NE(block.error(), nullptr);
+      EXPECT_EQ(std::string(block.error()),
+                std::string(output ? "Output" : "Input") +
+                    " port 1: " + std::to_string(c.rows) + " rows by " +
+                    std::to_string(c.cols) +
+                    " columns make a width beyond the largest port width, "
+                    "2147483647");
+    }
+  }
+}
+
 }  // namespace

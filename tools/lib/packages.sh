@@ -15,16 +15,20 @@ orvane_package_installed() {
 # lock still held at the end, returns the command's own status and message.
 orvane_apt_run() {
   local wait=${ORVANE_APT_LOCK_WAIT:-300} poll=${ORVANE_APT_LOCK_POLL:-5}
-  local deadline=$((SECONDS + wait)) err status said=0
+  local deadline=$((SECONDS + wait)) err status locked said=0
   err=$(mktemp)
   while :; do
     status=0
     "$@" 2>"$err" || status=$?
-    if [ $status -eq 0 ] || [ $SECONDS -ge $deadline ] ||
-      ! grep -Eiq 'could not get lock|unable to (acquire|lock)|(is|was) locked' "$err"; then
+    locked=0
+    if [ $status -ne 0 ] &&
+      grep -Eiq 'could not get lock|unable to (acquire|lock)|(is|was) locked' "$err"; then
+      locked=1
+    fi
+    if [ $locked -eq 0 ] || [ $SECONDS -ge $deadline ]; then
       cat "$err" >&2
       rm -f "$err"
-      [ $status -eq 0 ] || [ $said -eq 0 ] ||
+      [ $locked -eq 0 ] ||
         echo "error: the package manager's lock was still held after ${wait} s" >&2
       return $status
     fi

@@ -152,6 +152,32 @@ TEST_F(IoBlocks, RefusedDefinitionKeepsTheFirstOne) {
   }
 }
 
+TEST_F(IoBlocks, TerminateLeavesADefinitionMadeAnewAlone) {
+  // A third block deletes the definition and another makes the name again
+  // (in the same case or another); the first block's terminate then finds
+  // a record that is not its own, perhaps at the address its own had.
+  for (const char *again : {"speed", "Speed"}) {
+    SCOPED_TRACE(again);
+    model_.blocks().clear();
+    simhost::Block &sensor = define("Sensor", kSpeed);
+    simhost::Block &other = define("Other", {"rate", "ADC2", "Input", 1, 0});
+    ASSERT_TRUE(model_.compile()) << model_.error();
+    ASSERT_TRUE(model_.blockCall(other, [again](SimStruct *S) {
+      ASSERT_EQ(DeleteIODef(S, "speed"), 1);
+      ASSERT_NE(CreateIODef(S, again, "ADC3", "Output", 1, 0), nullptr);
+    })) << model_.error();
+
+    ASSERT_TRUE(model_.methodCall(sensor, 107)) << model_.error();
+    EXPECT_EQ(entries(), (std::vector<std::string>{
+                             std::string("io_def:") + again, "resource:ADC3",
+                             "io_def:rate", "resource:ADC2"}));
+    ASSERT_TRUE(model_.blockCall(
+        other, [again](SimStruct *S) { ASSERT_EQ(DeleteIODef(S, again), 1); }));
+    ASSERT_TRUE(model_.methodCall(other, 107)) << model_.error();
+    EXPECT_EQ(ssGetUserData(model_.root()), nullptr);
+  }
+}
+
 TEST_F(IoBlocks, BadParametersAreRefused) {
   simhost::Module &module = model_.loadModule(IO_DEFINITION_MODULE);
   model_.addBlock("Short", module, {Text("speed")});

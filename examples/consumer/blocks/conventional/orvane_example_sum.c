@@ -4,11 +4,15 @@
  * first. Element by element, with contiguous inputs.
  *
  * Dialog parameter: 0 signs, two numbers (e.g. [1 -1] for a difference).
+ * It calls the support layer as any toolchain block may: the output starts
+ * from its type's zero.
  */
 #define S_FUNCTION_NAME orvane_example_sum
 #define S_FUNCTION_LEVEL 2
 
 #include "simstruc.h"
+
+#include "support/block_support.h"
 
 #define SIGNS_PARAM(S) ssGetSFcnParam(S, 0)
 
@@ -52,8 +56,9 @@ static void mdlOutputs(SimStruct *S, int_T tid) {
   real_T *y = ssGetOutputPortRealSignal(S, 0);
   int_T i;
   UNUSED_ARG(tid);
+  ZeroFillOutputPort(S, 0);
   for (i = 0; i < ssGetOutputPortWidth(S, 0); ++i)
-    y[i] = signs[0] * a[i] + signs[1] * b[i];
+    y[i] += signs[0] * a[i] + signs[1] * b[i];
 }
 
 static void mdlTerminate(SimStruct *S) { UNUSED_ARG(S); }
