@@ -20,8 +20,12 @@ function(orvane_module_properties target output_name output_dir)
     endif()
   else()
     target_link_options(${target} PRIVATE
-      -Wl,--version-script=${ORVANE_MEX_EXPORTS_MAP}
-      -Wl,-Bsymbolic -Wl,--no-undefined)
+      -Wl,--version-script=${ORVANE_MEX_EXPORTS_MAP} -Wl,-Bsymbolic)
+    # A fuzzer build's sanitizer runtime lives in the fuzzer program, which
+    # the modules it loads find there.
+    if(NOT ORVANE_BUILD_FUZZERS)
+      target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
   endif()
   if(CMAKE_C_COMPILER_ID MATCHES "GNU|Clang")
     # The host ends a call by unwinding through the module's frames, C

@@ -39,6 +39,19 @@ std::vector<CheckFinding> CheckWhatBlocksLeft(Model &model,
         {"memory", block->path(), what + " made persistent and never freed"});
   }
 
+  // Damage the view showed at the end of compilation counts too, also when
+  // termination took the damaged entries away.
+  const RegistryReport &compiled = report.afterCompile;
+  if (compiled.foreign)
+    findings.push_back({"damage", "",
+                        "at the end of compilation, the root's UserData holds "
+                        "no registry"});
+  if (compiled.damaged)
+    findings.push_back({"damage", "",
+                        "at the end of compilation, the registry list is "
+                        "damaged: " +
+                            compiled.damage});
+
   const RegistryReport &registry = report.afterTerminate;
   for (const EntryReport &entry : registry.entries) {
     const std::string owner = Owner(entry);
@@ -50,7 +63,8 @@ std::vector<CheckFinding> CheckWhatBlocksLeft(Model &model,
   if (registry.foreign)
     findings.push_back({"damage", "", "the root's UserData holds no registry"});
   if (registry.damaged)
-    findings.push_back({"damage", "", "the registry list is damaged"});
+    findings.push_back(
+        {"damage", "", "the registry list is damaged: " + registry.damage});
 
   for (const ErrorReport &error : report.errors)
     if (error.phase == "terminate")

@@ -130,6 +130,26 @@ bool ReadPort(const std::string &word, std::string *block, int *port) {
 
 }  // namespace
 
+bool ReadModelText(std::istream &in, std::string *text, std::string *error) {
+  std::string result;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (result.size() + got > kMaxModelFileBytes) {
+      *error = "the model file is larger than " +
+               std::to_string(kMaxModelFileBytes) + " bytes";
+      return false;
+    }
+    result.append(chunk, got);
+  }
+  if (in.bad()) {
+    *error = "cannot read the file";
+    return false;
+  }
+  *text = std::move(result);
+  return true;
+}
+
 bool ReadModelFile(const std::string &text, ModelFile *model,
                    ModelError *error) {
   if (!CheckUtf8(text, error)) return false;
@@ -186,6 +206,9 @@ bool ReadModelFile(const std::string &text, ModelFile *model,
       block.name = NextWord(line.text, &at, &start);
       if (!IsGoodName(block.name))
         return fail(line, start, "the block needs a name");
+      if (result.blocks.size() == kMaxModelBlocks)
+        return fail(line, start,
+                    "more than " + std::to_string(kMaxModelBlocks) + " blocks");
       if (!names.insert(block.name).second)
         return fail(line, start,
                     "block " + block.name + " is already in the model");

@@ -18,10 +18,18 @@
 #define ORVANE_RUNNER_MODEL_FILE_H
 
 #include <cstddef>
+#include <istream>
 #include <string>
 #include <vector>
 
 namespace simhost {
+
+// A model file is read up to this many bytes: a longer one, or one without
+// end such as /dev/zero, is refused before it is held in memory. Lines and
+// parameters are bounded by it.
+constexpr std::size_t kMaxModelFileBytes = std::size_t{16} << 20;
+// A model holds at most this many blocks.
+constexpr std::size_t kMaxModelBlocks = 65536;
 
 // A refusal of a model; line 0 when it has no position in the file.
 struct ModelError {
@@ -65,6 +73,11 @@ struct ModelFile {
   std::vector<BlockLine> blocks;
   std::vector<ConnectLine> connections;
 };
+
+// The text of a model file from in, up to kMaxModelFileBytes: false with
+// "the model file is larger than <kMaxModelFileBytes> bytes" or "cannot read
+// the file" in *error.
+bool ReadModelText(std::istream &in, std::string *text, std::string *error);
 
 // False with the refusal in *error when the text is not a model.
 bool ReadModelFile(const std::string &text, ModelFile *model,

@@ -64,9 +64,10 @@ std::string RegistryText(const char *when, const RegistryReport &r) {
   if (r.foreign) return text + "the root's UserData holds no registry\n";
   text += std::to_string(r.entries.size()) +
           (r.entries.size() == 1 ? " entry" : " entries") +
-          (r.damaged ? " (the list is damaged)" : "") + "\n";
+          (r.damaged ? " (the list is damaged: " + r.damage + ")" : "") + "\n";
   for (const EntryReport &e : r.entries) {
     text += "  " + e.type + " " + e.name;
+    if (e.beyondCount) text += " (beyond Count)";
     const char *separator = ": ";
     for (const auto &[name, value] : e.fields) {
       text += separator + name + " " + value;
@@ -133,11 +134,13 @@ std::string JsonPort(const PortReport &p, bool input) {
 std::string JsonRegistry(const RegistryReport &r) {
   std::string text = "{\"present\": " + JsonBool(r.present) +
                      ", \"foreign\": " + JsonBool(r.foreign) +
-                     ", \"damaged\": " + JsonBool(r.damaged) +
-                     ", \"entries\": ";
+                     ", \"damaged\": " + JsonBool(r.damaged);
+  if (r.damaged) text += ", \"damage\": " + Json(r.damage);
+  text += ", \"entries\": ";
   text += JsonList(r.entries, "  ", [](const EntryReport &e) {
     std::string entry =
         "{\"type\": " + Json(e.type) + ", \"name\": " + Json(e.name);
+    if (e.beyondCount) entry += ", \"beyondCount\": true";
     for (const auto &[name, value] : e.fields)
       entry += ", " + Json(name) + ": " + Json(value);
     return entry + "}";

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "runner/matlab_literal.h"
 #include "runner/module_search.h"
@@ -112,15 +114,20 @@ class Run {
       std::vector<mxArray *> params;
       LiteralError parseError;
       bool parsed = true;
-      const std::string ended = embedded::runCall(
-          [&] {
-            parsed = ParseMatlabValues(line.params, &params, &parseError);
-            if (!parsed) return;
-            model_.addBlock(
-                line.name, *module,
-                std::vector<const mxArray *>(params.begin(), params.end()));
-          },
-          true);
+      std::string ended;
+      try {
+        ended = embedded::runCall(
+            [&] {
+              parsed = ParseMatlabValues(line.params, &params, &parseError);
+              if (!parsed) return;
+              model_.addBlock(
+                  line.name, *module,
+                  std::vector<const mxArray *>(params.begin(), params.end()));
+            },
+            true);
+      } catch (const std::bad_alloc &) {
+        ended = "Out of memory";
+      }
       embedded::endCall();
       if (!ended.empty()) {
         *error = {0, 0, "block " + line.name + ": " + ended};
@@ -203,6 +210,15 @@ class Run {
         report_.runOrder.push_back(model_.blocks()[b]->path());
     for (const std::string &input : model_.unconnectedInputs())
       report_.warnings.push_back(input + " is not connected and reads zero");
+    for (std::size_t i = 0; report_.compiled && i < report_.traces.size();
+         ++i) {
+      const TraceReport &t = report_.traces[i];
+      if (t.port < 0 ||
+          t.port >= model_.blocks()[traceBlocks_[i]]->numOutputPorts())
+        report_.warnings.push_back("--trace " + t.name + ": " + t.block +
+                                   " has no such output port; nothing is "
+                                   "recorded");
+    }
     takeConsole("compile");
     report_.afterCompile = DescribeRegistry(model_);
     for (std::size_t i = 0; i < file_.blocks.size(); ++i) {
@@ -228,13 +244,15 @@ class Run {
     }
     takeConsole("simulate");
 
-    // Every block whose sizes call ran is terminated, also after an error,
-    // so that what the blocks created is released.
+    // Every block whose sizes call ran is terminated, also after an error
+    // and also when that call itself ended in one (it may have created
+    // what its terminate releases), so that what the blocks created is
+    // released.
     report_.terminated = true;
     std::size_t terminated = 0;
     for (auto &block : model_.blocks()) {
       tell("terminating", terminated++, count, "blocks");
-      if (block->sizesResult().empty()) continue;
+      if (!block->sizesCalled()) continue;
       if (!model_.methodCall(*block, SS_CALL_TERMINATE)) {
         addError("terminate");
         report_.terminated = false;
@@ -253,10 +271,14 @@ class Run {
     if (options_.progress) options_.progress(phase, done, total, unit);
   }
 
-  int IndexOf(const std::string &name) const {
-    for (std::size_t i = 0; i < file_.blocks.size(); ++i)
-      if (file_.blocks[i].name == name) return static_cast<int>(i);
-    return -1;
+  // The first block of that name, or -1; the names are indexed on first
+  // use, so that a model's connections do not each walk its blocks.
+  int IndexOf(const std::string &name) {
+    if (blockIndex_.empty())
+      for (std::size_t i = 0; i < file_.blocks.size(); ++i)
+        blockIndex_.emplace(file_.blocks[i].name, static_cast<int>(i));
+    auto it = blockIndex_.find(name);
+    return it != blockIndex_.end() ? it->second : -1;
   }
 
   // Each traced port's elements as numbers, after the step's outputs; a
@@ -331,6 +353,7 @@ class Run {
   RunReport &report_;
   Model model_;
   std::vector<int> traceBlocks_;
+  std::unordered_map<std::string, int> blockIndex_;
 };
 
 }  // namespace
@@ -353,6 +376,9 @@ bool RunModel(const ModelFile &file, const RunOptions &options,
     run.run(options);
   } catch (const std::runtime_error &e) {
     *error = {0, 0, e.what()};
+    return false;
+  } catch (const std::bad_alloc &) {
+    *error = {0, 0, "out of memory"};
     return false;
   }
   return true;

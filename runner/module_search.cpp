@@ -1,6 +1,7 @@
 #include "runner/module_search.h"
 
-#include <fstream>
+#include <filesystem>
+#include <system_error>
 
 namespace simhost {
 
@@ -18,8 +19,13 @@ constexpr const char *kModuleSuffix = ".so";
 constexpr char kPathSeparator = ':';
 #endif
 
-bool IsFile(const std::string &path) {
-  return std::ifstream(path, std::ios::binary).good();
+// Whether anything is at path; never opens it, since opening a FIFO waits
+// for a writer. Loading says what a path that is no regular file holds.
+bool Exists(const std::string &path) {
+  std::error_code error;
+  return std::filesystem::status(path, error).type() !=
+             std::filesystem::file_type::not_found &&
+         !error;
 }
 
 bool HasSuffix(const std::string &text, const std::string &suffix) {
@@ -63,7 +69,7 @@ std::vector<std::string> ModuleCandidates(
 
 std::string FindModule(const std::vector<std::string> &candidates) {
   for (const std::string &candidate : candidates)
-    if (IsFile(candidate)) return candidate;
+    if (Exists(candidate)) return candidate;
   return std::string();
 }
 

@@ -18,7 +18,8 @@ std::vector<std::string> ModuleCandidates(
     const std::string &module, const std::vector<std::string> &moduleDirs,
     const std::string &modelDir);
 
-// The first candidate that is a file; empty when none is.
+// The first candidate where anything exists, a file or not (loading refuses
+// what is not a regular file); empty when none does.
 std::string FindModule(const std::vector<std::string> &candidates);
 
 // What a module that is not found is told: the name and every directory

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -225,9 +225,7 @@ int ReadArguments(int argc, char **argv, Arguments *arguments) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
+int RunTool(int argc, char **argv) {
   Arguments arguments;
   if (const int status = ReadArguments(argc, argv, &arguments))
     return status < 0 ? 0 : status;
@@ -236,9 +234,13 @@ int main(int argc, char **argv) {
   // directory, and messages name the model "<stdin>".
   const bool fromStdin = arguments.modelPath == "-";
   const std::string modelName = fromStdin ? "<stdin>" : arguments.modelPath;
-  std::stringstream text;
+  std::string text;
+  std::string readError;
   if (fromStdin) {
-    text << std::cin.rdbuf();
+    if (!simhost::ReadModelText(std::cin, &text, &readError)) {
+      std::fprintf(stderr, "%s: %s\n", modelName.c_str(), readError.c_str());
+      return 2;
+    }
   } else {
     std::ifstream in(arguments.modelPath, std::ios::binary);
     if (!in) {
@@ -246,7 +248,10 @@ int main(int argc, char **argv) {
                    std::strerror(errno));
       return 2;
     }
-    text << in.rdbuf();
+    if (!simhost::ReadModelText(in, &text, &readError)) {
+      std::fprintf(stderr, "%s: %s\n", modelName.c_str(), readError.c_str());
+      return 2;
+    }
   }
 
   simhost::RunOptions &options = arguments.run;
@@ -271,7 +276,7 @@ int main(int argc, char **argv) {
   simhost::ModelFile model;
   simhost::ModelError error;
   simhost::RunReport report;
-  const bool ran = simhost::ReadModelFile(text.str(), &model, &error) &&
+  const bool ran = simhost::ReadModelFile(text, &model, &error) &&
                    simhost::RunModel(model, options, &report, &error);
   progress.clear();
   if (!ran) {
@@ -295,4 +300,17 @@ int main(int argc, char **argv) {
   }
   if (!report.errors.empty()) return 1;
   return report.findings.empty() ? 0 : 3;
+}
+
+}  // namespace
+
+// What fails to be allocated outside a block's call ends the run as a model
+// that could not be run, never as an abort.
+int main(int argc, char **argv) {
+  try {
+    return RunTool(argc, argv);
+  } catch (const std::bad_alloc &) {
+    std::fputs("orvane_run_model: out of memory\n", stderr);
+    return 2;
+  }
 }

@@ -256,6 +256,10 @@ mxArray *createFunctionHandle() {
   });
 }
 
+bool isLiveArray(const mxArray *array) {
+  return array != nullptr && detail::isKnown(array);
+}
+
 }  // namespace embedded
 
 using embedded::detail::Holder;

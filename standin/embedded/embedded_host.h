@@ -57,6 +57,14 @@ ORVANE_MX_API std::size_t liveCallArrays();
 // The bytes asked for by the live persistent blocks (mxMalloc(0) counts 0).
 ORVANE_MX_API std::size_t livePersistentBytes();
 
+// Whether block is the start of a live block from mxMalloc or mxCalloc, of
+// the call or persistent, of at least bytes bytes: a host may then read that
+// much of it. Never reads the memory itself.
+ORVANE_MX_API bool isLiveBlock(const void *block, std::size_t bytes);
+// Whether array is a live array of the layer (an element of a cell or struct
+// included), so that the array queries may be used on it.
+ORVANE_MX_API bool isLiveArray(const mxArray *array);
+
 // What mexMakeMemoryPersistent and mexMakeArrayPersistent make persistent
 // while an owner is set belongs to that owner (the stand-in host sets the
 // block's record for each call to a block); null sets none.

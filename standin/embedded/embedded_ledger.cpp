@@ -101,6 +101,13 @@ Holder Ledger::holderOf(const void *key) const {
   return records_[find(key)].holder;
 }
 
+bool Ledger::bytesOf(const void *key, std::size_t *bytes) const {
+  const std::uint32_t r = find(key);
+  if (r == kNone) return false;
+  *bytes = records_[r].bytes;
+  return true;
+}
+
 void Ledger::move(const void *key, Holder holder) {
   const std::uint32_t r = find(key);
   if (records_[r].holder == holder) return;

@@ -29,6 +29,8 @@ class Ledger {
   bool contains(const void *key) const { return find(key) != kNone; }
   // The holder of a recorded key.
   Holder holderOf(const void *key) const;
+  // The bytes recorded with key; false when key is not recorded.
+  bool bytesOf(const void *key, std::size_t *bytes) const;
   // Moves a recorded key to another holder's list.
   void move(const void *key, Holder holder);
   // Forgets key; one never recorded is left alone (a tree that was never

@@ -126,6 +126,11 @@ std::size_t livePersistentBlocks() {
 std::size_t livePersistentBytes() {
   return state().blocks.bytes(Holder::Persistent);
 }
+bool isLiveBlock(const void *block, std::size_t bytes) {
+  std::size_t live = 0;
+  return block != nullptr && state().blocks.bytesOf(block, &live) &&
+         live >= bytes;
+}
 std::size_t livePersistentArrays() {
   return state().arrays.count(Holder::Persistent);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "standin/embedded/embedded_host.h"
@@ -29,34 +30,86 @@ std::string stem(const std::string &path) {
 // The scalar double array that carries a number to the entry.
 mxArray *number(double value) { return mxCreateDoubleScalar(value); }
 
+// The host's entries are called from block code, which may be C: no
+// exception may leave them. A failed allocation answers as a refusal.
+template <typename Code, typename Result>
+Result Refusing(Result refused, Code &&code) {
+  try {
+    return code();
+  } catch (const std::bad_alloc &) {
+    return refused;
+  }
+}
+
 // The dimension registration entry: records what the block gave and
 // settles the port's width and shape.
 template <bool Output>
 int_T registerDimensions(SimStruct *S, int_T port, const DimsInfo_T *dims) {
-  Block &block = blockOf(S);
-  const int ports = Output ? block.numOutputPorts() : block.numInputPorts();
-  if (dims == nullptr || port < 0 || port >= ports) return 0;
-  DimensionRegistration r{Output, port, dims->width, dims->numDims, {}};
-  for (int i = 0; dims->dims != nullptr && i < dims->numDims; ++i)
-    r.dims.push_back(dims->dims[i]);
-  block.model().dimensionRegistrations.push_back(r);
-  auto &record = [&]() -> auto & {
-    if constexpr (Output)
-      return block.output(port);
-    else
-      return block.input(port);
-  }
-  ();
-  record.width = dims->width;
-  record.numDims = dims->numDims;
-  for (int i = 0; i < 2 && i < static_cast<int>(r.dims.size()); ++i)
-    record.dims[i] = r.dims[i];
-  return 1;
+  return Refusing(0, [&]() -> int_T {
+    Block &block = blockOf(S);
+    const int ports = Output ? block.numOutputPorts() : block.numInputPorts();
+    if (dims == nullptr || port < 0 || port >= ports) return 0;
+    DimensionRegistration r{Output, port, dims->width, dims->numDims, {}};
+    for (int i = 0;
+         dims->dims != nullptr && i < dims->numDims && i < kMaxRecordedDims;
+         ++i)
+      r.dims.push_back(dims->dims[i]);
+    block.model().dimensionRegistrations.push_back(r);
+    auto &record = [&]() -> auto & {
+      if constexpr (Output)
+        return block.output(port);
+      else
+        return block.input(port);
+    }
+    ();
+    record.width = dims->width;
+    record.numDims = dims->numDims;
+    for (int i = 0; i < 2 && i < static_cast<int>(r.dims.size()); ++i)
+      record.dims[i] = r.dims[i];
+    return 1;
+  });
+}
+
+// A block's error status, read up to kErrorStatusLimit bytes.
+std::string BoundedStatus(const char *status) {
+  if (status == nullptr) return std::string();
+  const std::size_t length = strnlen(status, kErrorStatusLimit + 1);
+  if (length <= kErrorStatusLimit) return std::string(status, length);
+  return std::string(status, kErrorStatusLimit) + kErrorStatusCut;
 }
 
 }  // namespace
 
+// What a module path names when it is not a regular file; empty for one.
+// Only regular files reach the loader: a FIFO would hold it for ever, and a
+// directory or device gives an obscure loader error.
+std::string NotARegularFile(const std::string &path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  switch (fs::status(path, error).type()) {
+    case fs::file_type::regular:
+      return std::string();
+    case fs::file_type::not_found:
+      return "no such file";
+    case fs::file_type::directory:
+      return "a directory, not a regular file";
+    case fs::file_type::fifo:
+      return "a FIFO, not a regular file";
+    case fs::file_type::character:
+      return "a character device, not a regular file";
+    case fs::file_type::block:
+      return "a block device, not a regular file";
+    case fs::file_type::socket:
+      return "a socket, not a regular file";
+    default:
+      return "not a regular file";
+  }
+}
+
 Module::Module(const std::string &path) : path_(path) {
+  const std::string kind = NotARegularFile(path);
+  if (!kind.empty())
+    throw std::runtime_error("cannot load " + path + ": " + kind);
 #if defined(_WIN32)
   HMODULE module = LoadLibraryA(path.c_str());
   if (module == nullptr) throw std::runtime_error("cannot load " + path);
@@ -95,14 +148,28 @@ Block::Block(Model *model, std::string path, std::string sfunctionName,
       path_(std::move(path)),
       sfunctionName_(std::move(sfunctionName)),
       entry_(entry) {
-  for (const mxArray *param : params) {
-    mxArray *copy = mxDuplicateArray(param);
-    if (copy == nullptr) throw std::bad_alloc();
-    mexMakeArrayPersistent(copy);
-    params_.push_back(copy);
-    paramSlots_.push_back(copy);
+  // The arguments of its method calls are made once, so that a method call
+  // allocates nothing. A copy that fails leaves none of the others behind:
+  // the destructor of a block whose construction failed never runs.
+  try {
+    for (int i = 0; i < 4; ++i) {
+      methodArgs_[i] =
+          i < 3 ? mxCreateDoubleMatrix(0, 0, mxREAL) : mxCreateDoubleScalar(0);
+      mexMakeArrayPersistent(methodArgs_[i]);
+    }
+    params_.reserve(params.size());
+    for (const mxArray *param : params) {
+      mxArray *copy = mxDuplicateArray(param);
+      if (copy == nullptr) throw std::bad_alloc();
+      mexMakeArrayPersistent(copy);
+      params_.push_back(copy);
+    }
+    paramSlots_.assign(params_.begin(), params_.end());
+    paramAttributes_.assign(params_.size(), 0u);
+  } catch (...) {
+    releaseArrays();
+    throw;
   }
-  paramAttributes_.assign(params_.size(), 0u);
   record_.modelName = sfunctionName_.c_str();
   record_.path = path_.c_str();
   record_.root = model->root();
@@ -117,34 +184,71 @@ Block::Block(Model *model, std::string path, std::string sfunctionName,
   model->installHostEntries(&record_);
 }
 
-Block::~Block() {
+Block::~Block() { releaseArrays(); }
+
+void Block::releaseArrays() {
   for (mxArray *param : params_) mxDestroyArray(param);
+  params_.clear();
+  for (mxArray *&arg : methodArgs_) {
+    if (arg != nullptr) mxDestroyArray(arg);
+    arg = nullptr;
+  }
 }
 
 // Port records persist across sizes calls, so what the host keeps in their
 // attribute words survives a repeated declaration.
 int_T Block::registerInputs(void *arg, int_T n) {
-  auto *block = static_cast<Block *>(arg);
-  if (n < 0) return 0;
-  block->inputs_.resize(static_cast<size_t>(n));
-  block->record_.ports.inputs = block->inputs_.data();
-  block->record_.sizes[SS_SIZES_NUM_INPUT_PORTS] = n;
-  block->record_.sizes[SS_SIZES_FLAGS] |=
-      static_cast<int_T>(SS_FLAG_PORT_COUNTS_REGISTERED);
-  return 1;
+  return Refusing(0, [&]() -> int_T {
+    auto *block = static_cast<Block *>(arg);
+    if (n < 0) return 0;
+    if (n > kMaxPorts) {
+      block->refused_ = "the block declares " + std::to_string(n) +
+                        " input ports; the host allows at most " +
+                        std::to_string(kMaxPorts);
+      return 0;
+    }
+    if (!Refusing(false, [&] {
+          block->inputs_.resize(static_cast<size_t>(n));
+          return true;
+        })) {
+      block->refused_ = "the host cannot have the " + std::to_string(n) +
+                        " input ports the block declares";
+      return 0;
+    }
+    block->record_.ports.inputs = block->inputs_.data();
+    block->record_.sizes[SS_SIZES_NUM_INPUT_PORTS] = n;
+    block->record_.sizes[SS_SIZES_FLAGS] |=
+        static_cast<int_T>(SS_FLAG_PORT_COUNTS_REGISTERED);
+    return 1;
+  });
 }
 
 int_T Block::registerOutputs(void *arg, int_T n) {
-  auto *block = static_cast<Block *>(arg);
-  if (n < 0) return 0;
-  block->outputs_.resize(static_cast<size_t>(n));
-  for (auto &[port, signal] : block->signals_)
-    if (port < n) block->outputs_[port].signal = signal.data();
-  block->record_.ports.outputs = block->outputs_.data();
-  block->record_.sizes[SS_SIZES_NUM_OUTPUT_PORTS] = n;
-  block->record_.sizes[SS_SIZES_FLAGS] |=
-      static_cast<int_T>(SS_FLAG_PORT_COUNTS_REGISTERED);
-  return 1;
+  return Refusing(0, [&]() -> int_T {
+    auto *block = static_cast<Block *>(arg);
+    if (n < 0) return 0;
+    if (n > kMaxPorts) {
+      block->refused_ = "the block declares " + std::to_string(n) +
+                        " output ports; the host allows at most " +
+                        std::to_string(kMaxPorts);
+      return 0;
+    }
+    if (!Refusing(false, [&] {
+          block->outputs_.resize(static_cast<size_t>(n));
+          return true;
+        })) {
+      block->refused_ = "the host cannot have the " + std::to_string(n) +
+                        " output ports the block declares";
+      return 0;
+    }
+    for (auto &[port, signal] : block->signals_)
+      if (port < n) block->outputs_[port].signal = signal.data();
+    block->record_.ports.outputs = block->outputs_.data();
+    block->record_.sizes[SS_SIZES_NUM_OUTPUT_PORTS] = n;
+    block->record_.sizes[SS_SIZES_FLAGS] |=
+        static_cast<int_T>(SS_FLAG_PORT_COUNTS_REGISTERED);
+    return 1;
+  });
 }
 
 void Block::attachOutputSignal(int port, std::size_t bytes) {
@@ -156,14 +260,31 @@ void Block::attachOutputSignal(int port, std::size_t bytes) {
 // As the host does once a block's ports are settled: a buffer for each
 // output port of known width and element size that has none yet, holding
 // what the memory held before.
-void Block::attachOutputSignals() {
+bool Block::attachOutputSignals(std::string *error) {
   for (int port = 0; port < numOutputPorts(); ++port) {
     const ssOutputPort &record = outputs_[port];
     if (record.signal != nullptr || record.width <= 0) continue;
     const int_T size = model_->typeSize(record.dataType);
-    if (size > 0)
-      attachOutputSignal(port, static_cast<std::size_t>(record.width) * size);
+    if (size <= 0) continue;
+    // In 64 bits: a 32-bit size_t could wrap.
+    const uint64_t bytes =
+        static_cast<uint64_t>(record.width) * static_cast<uint64_t>(size);
+    const std::string what = "output port " + std::to_string(port) + " needs " +
+                             std::to_string(bytes) + " bytes";
+    if (bytes > kMaxSignalBytes) {
+      if (error != nullptr)
+        *error = what + "; the host allows at most " +
+                 std::to_string(kMaxSignalBytes);
+      return false;
+    }
+    try {
+      attachOutputSignal(port, static_cast<std::size_t>(bytes));
+    } catch (const std::bad_alloc &) {
+      if (error != nullptr) *error = what + ", which the host cannot have";
+      return false;
+    }
   }
+  return true;
 }
 
 std::vector<unsigned char> &Block::outputSignal(int port) {
@@ -227,9 +348,20 @@ bool Model::hostCall(Block &block, const std::function<void()> &call) {
     explicit Owner(const void *owner) { embedded::setPersistentOwner(owner); }
     ~Owner() { embedded::setPersistentOwner(previous); }
   } owner(block.record());
-  const std::string ended = embedded::runCall(call, true);
+  std::string ended;
+  // Whatever a block throws ends its call as an error of that block.
+  try {
+    ended = embedded::runCall(call, true);
+  } catch (const std::bad_alloc &) {
+    ended = "Out of memory";
+  } catch (const std::exception &e) {
+    ended = e.what() != nullptr && e.what()[0] != '\0' ? e.what()
+                                                       : kUnknownException;
+  } catch (...) {
+    ended = kUnknownException;
+  }
   // The status may live in the call's memory: read it before reclaiming.
-  std::string status = root_.errorStatus != nullptr ? root_.errorStatus : "";
+  std::string status = BoundedStatus(root_.errorStatus);
   root_.errorStatus = nullptr;
   embedded::endCall();
   const std::string &text = ended.empty() ? status : ended;
@@ -240,6 +372,8 @@ bool Model::hostCall(Block &block, const std::function<void()> &call) {
 
 bool Model::sizesCall(Block &block) {
   SimStruct *S = block.record();
+  block.refused_.clear();
+  block.sizesCalled_ = true;
   const bool ok = hostCall(block, [&] {
     const mwSize dims[2] = {2, 1};
     mxArray *state = mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
@@ -259,12 +393,31 @@ bool Model::sizesCall(Block &block) {
     }
   });
   // The host makes the sample time slots the block asked for.
-  const int_T count = std::max(0, S->sizes[SS_SIZES_NUM_SAMPLE_TIMES]);
-  block.sampleTimes_.assign(static_cast<size_t>(count), 0.0);
-  block.offsetTimes_.assign(static_cast<size_t>(count), 0.0);
+  int_T count = std::max(0, S->sizes[SS_SIZES_NUM_SAMPLE_TIMES]);
+  std::string refused = block.refused_;
+  if (count > kMaxSampleTimes) {
+    refused = "the block declares " + std::to_string(count) +
+              " sample times; the host allows at most " +
+              std::to_string(kMaxSampleTimes);
+    count = 0;
+  }
+  try {
+    block.sampleTimes_.assign(static_cast<size_t>(count), 0.0);
+    block.offsetTimes_.assign(static_cast<size_t>(count), 0.0);
+  } catch (const std::bad_alloc &) {
+    refused = "the host cannot have the " + std::to_string(count) +
+              " sample times the block declares";
+    count = 0;
+    block.sampleTimes_.clear();
+    block.offsetTimes_.clear();
+  }
   S->sampleTimes.count = count;
   S->sampleTimes.sampleTimes = block.sampleTimes_.data();
   S->sampleTimes.offsetTimes = block.offsetTimes_.data();
+  if (ok && !refused.empty()) {
+    error_ = block.path() + ": " + refused;
+    return false;
+  }
   return ok;
 }
 
@@ -272,9 +425,11 @@ bool Model::methodCall(Block &block, int flag, int portIndex) {
   SimStruct *S = block.record();
   S->sizes[SS_SIZES_PORT_INDEX] = portIndex;
   return hostCall(block, [&] {
-    const mxArray *prhs[4] = {mxCreateDoubleMatrix(0, 0, mxREAL),
-                              mxCreateDoubleMatrix(0, 0, mxREAL),
-                              mxCreateDoubleMatrix(0, 0, mxREAL), number(flag)};
+    // The block's own argument arrays: a method call allocates nothing, so
+    // that a terminate call always reaches the block.
+    *mxGetPr(block.methodArgs_[3]) = flag;
+    const mxArray *prhs[4] = {block.methodArgs_[0], block.methodArgs_[1],
+                              block.methodArgs_[2], block.methodArgs_[3]};
     mxArray *plhs[2] = {nullptr, reinterpret_cast<mxArray *>(S)};
     block.entry()(-1, plhs, 4, prhs);
   });
@@ -311,7 +466,11 @@ bool Model::compile() {
     }
     if (!methodCall(*block, SS_CALL_INITIALIZE_SAMPLE_TIMES)) return false;
     block->sampleTimesSet_ = true;
-    block->attachOutputSignals();
+    std::string refused;
+    if (!block->attachOutputSignals(&refused)) {
+      error_ = block->path() + ": " + refused;
+      return false;
+    }
     if (compileProgress) compileProgress(++done);
   }
   return true;
@@ -335,19 +494,22 @@ void Model::installHostEntries(SimStruct *record) {
   }
   if (options_.dataTypeService) {
     host.registerDataType = [](SimStruct *S, const char *name) -> DTypeId {
-      Model &model = blockOf(S).model();
-      if (name == nullptr) return INVALID_DTYPE_ID;
-      auto forced = model.forcedTypeIds.find(name);
-      if (forced != model.forcedTypeIds.end()) {
-        if (forced->second != INVALID_DTYPE_ID)
-          model.dataTypes[forced->second].name = name;
-        return forced->second;
-      }
-      for (auto &[id, type] : model.dataTypes)
-        if (type.name == name) return id;
-      const int id = model.nextTypeId_++;
-      model.dataTypes[id].name = name;
-      return id;
+      return Refusing(static_cast<DTypeId>(INVALID_DTYPE_ID), [&]() -> DTypeId {
+        Model &model = blockOf(S).model();
+        if (name == nullptr) return INVALID_DTYPE_ID;
+        auto forced = model.forcedTypeIds.find(name);
+        if (forced != model.forcedTypeIds.end()) {
+          if (forced->second != INVALID_DTYPE_ID)
+            model.dataTypes[forced->second].name = name;
+          return forced->second;
+        }
+        for (auto &[id, type] : model.dataTypes)
+          if (type.name == name) return id;
+        const int id = model.nextTypeId_;
+        model.dataTypes[id].name = name;
+        ++model.nextTypeId_;
+        return id;
+      });
     };
     host.setDataTypeSize = [](SimStruct *S, DTypeId id, int_T size) -> int_T {
       Model &model = blockOf(S).model();
@@ -359,16 +521,18 @@ void Model::installHostEntries(SimStruct *record) {
       return 1;
     };
     host.setDataTypeZero = [](SimStruct *S, DTypeId id, void *zero) -> int_T {
-      Model &model = blockOf(S).model();
-      auto &refused = model.refuseTypeZero;
-      auto type = model.dataTypes.find(id);
-      if (std::find(refused.begin(), refused.end(), id) != refused.end() ||
-          type == model.dataTypes.end() || type->second.size <= 0 ||
-          zero == nullptr)
-        return 0;
-      const auto *bytes = static_cast<const unsigned char *>(zero);
-      type->second.zero.assign(bytes, bytes + type->second.size);
-      return 1;
+      return Refusing(0, [&]() -> int_T {
+        Model &model = blockOf(S).model();
+        auto &refused = model.refuseTypeZero;
+        auto type = model.dataTypes.find(id);
+        if (std::find(refused.begin(), refused.end(), id) != refused.end() ||
+            type == model.dataTypes.end() || type->second.size <= 0 ||
+            zero == nullptr)
+          return 0;
+        const auto *bytes = static_cast<const unsigned char *>(zero);
+        type->second.zero.assign(bytes, bytes + type->second.size);
+        return 1;
+      });
     };
     host.getDataTypeSize = [](SimStruct *S, DTypeId id) -> int_T {
       return blockOf(S).model().typeSize(id);
@@ -385,16 +549,18 @@ void Model::installHostEntries(SimStruct *record) {
   if (options_.genericService) {
     host.genericService = [](SimStruct *S, int_T code, int_T intArg,
                              void *ptrArg) -> int_T {
-      GenericServiceCall call{code, intArg, ptrArg == nullptr, {}, {}};
-      if (code == SS_GENERIC_SERVICE_GATED_REAL && ptrArg != nullptr)
-        call.doubles.push_back(*static_cast<const double *>(ptrArg));
-      if (code == SS_GENERIC_SERVICE_GATED_INTEGERS && ptrArg != nullptr &&
-          intArg > 0) {
-        const auto *ints = static_cast<const int32_t *>(ptrArg);
-        call.ints.assign(ints, ints + intArg);
-      }
-      blockOf(S).model().genericCalls.push_back(call);
-      return 1;
+      return Refusing(0, [&]() -> int_T {
+        GenericServiceCall call{code, intArg, ptrArg == nullptr, {}, {}};
+        if (code == SS_GENERIC_SERVICE_GATED_REAL && ptrArg != nullptr)
+          call.doubles.push_back(*static_cast<const double *>(ptrArg));
+        if (code == SS_GENERIC_SERVICE_GATED_INTEGERS && ptrArg != nullptr &&
+            intArg > 0) {
+          const auto *ints = static_cast<const int32_t *>(ptrArg);
+          call.ints.assign(ints, ints + intArg);
+        }
+        blockOf(S).model().genericCalls.push_back(call);
+        return 1;
+      });
     };
   }
 }

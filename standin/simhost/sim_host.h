@@ -5,6 +5,7 @@
 #ifndef ORVANE_STANDIN_SIMHOST_SIM_HOST_H
 #define ORVANE_STANDIN_SIMHOST_SIM_HOST_H
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,13 +16,29 @@
 
 namespace simhost {
 
+// What the host takes from a block is bounded, so that no declaration makes
+// it allocate without end; a declaration past a limit is refused as the
+// block's error (or, for port counts, by the registration's result).
+constexpr int kMaxPorts = 65536;        // input or output ports of a block
+constexpr int kMaxSampleTimes = 65536;  // sample times of a block
+constexpr std::size_t kMaxSignalBytes = std::size_t{256} << 20;  // per port
+constexpr int kMaxRecordedDims = 32;  // sizes kept of a dimension registration
+// A block's error status is read up to this many bytes; a longer text is cut
+// there and ends in kErrorStatusCut.
+constexpr std::size_t kErrorStatusLimit = 4096;
+constexpr const char *kErrorStatusCut = "... (error status cut at 4096 bytes)";
+// What the host reports for an exception of no known kind escaping a block.
+constexpr const char *kUnknownException = "unknown exception";
+
 using MexFunction = void (*)(int nlhs, mxArray *plhs[], int nrhs,
                              const mxArray *prhs[]);
 
 // A module loaded from a shared library, as the host loads a MEX file.
 class Module {
  public:
-  explicit Module(const std::string &path);  // throws std::runtime_error
+  // Throws std::runtime_error, also for a path that is not a regular file
+  // ("cannot load <path>: a FIFO, not a regular file").
+  explicit Module(const std::string &path);
   ~Module();
   Module(const Module &) = delete;
   Module &operator=(const Module &) = delete;
@@ -97,14 +114,20 @@ class Block {
   void attachOutputSignal(int port, std::size_t bytes);
   std::vector<unsigned char> &outputSignal(int port);
   // Attaches a buffer to each output port of known width and element size
-  // that has none; compile() does so after a block's sample times.
-  void attachOutputSignals();
+  // that has none; compile() does so after a block's sample times. False,
+  // with the reason in *error, when a buffer would pass kMaxSignalBytes or
+  // cannot be had.
+  bool attachOutputSignals(std::string *error = nullptr);
 
   // Whether the block's sample times call ran without an error.
   bool sampleTimesSet() const { return sampleTimesSet_; }
 
   // The 38 numbers of the last sizes call.
   const std::vector<double> &sizesResult() const { return sizesResult_; }
+  // Whether the host has made a sizes call to the block, also one that
+  // ended in an error: its mdlInitializeSizes may have made what its
+  // terminate method releases.
+  bool sizesCalled() const { return sizesCalled_; }
 
   Block(const Block &) = delete;
   Block &operator=(const Block &) = delete;
@@ -133,6 +156,7 @@ class Block {
   struct WiredSimulation;
   Block(Model *model, std::string path, std::string sfunctionName,
         MexFunction entry, const std::vector<const mxArray *> &params);
+  void releaseArrays();
   static int_T registerInputs(void *arg, int_T n);
   static int_T registerOutputs(void *arg, int_T n);
 
@@ -143,6 +167,7 @@ class Block {
   SimStruct record_{};
   ssModelInfo info_{};
   std::vector<mxArray *> params_;
+  mxArray *methodArgs_[4] = {};  // persistent: three empty arrays, the flag
   std::vector<const mxArray *> paramSlots_;
   std::vector<uint_T> paramAttributes_;
   std::vector<ssInputPort> inputs_;
@@ -151,6 +176,8 @@ class Block {
   std::vector<real_T> sampleTimes_;
   std::vector<real_T> offsetTimes_;
   std::vector<double> sizesResult_;
+  std::string refused_;  // what the host refused in the last sizes call
+  bool sizesCalled_ = false;
   bool sampleTimesSet_ = false;
 };
 
@@ -223,7 +250,8 @@ class Model {
   double stepTime(int step) const;
 
   // The error that ended the last failing call, with the block's path:
-  // "<path>: <text>".
+  // "<path>: <text>". An exception escaping a block's call ends it too: its
+  // what() text, "Out of memory" for std::bad_alloc, or kUnknownException.
   const std::string &error() const { return error_; }
   void clearError() { error_.clear(); }
 

@@ -14,6 +14,7 @@ SIZES = {
     "registry_names_fuzzer": (12, 600),
     "registry_model_fuzzer": (16, 800),
     "typed_value_fuzzer": (12, 300),
+    "model_run_fuzzer": (12, 200),
 }
 
 

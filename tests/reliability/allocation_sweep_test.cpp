@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "standin/embedded/embedded_host.h"
-#include "standin/simhost/sim_host.h"
 #include "registry/data_ref.h"
 #include "registry/data_reference_registry.h"
 #include "registry/io_definition.h"
+#include "standin/embedded/embedded_host.h"
+#include "standin/simhost/sim_host.h"
 #include "toolchain_blocks.h"
 
 namespace {

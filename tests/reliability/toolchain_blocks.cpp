@@ -2,11 +2,11 @@
 
 #include <map>
 
-#include "standin/embedded/embedded_host.h"
 #include "host/sfunction_entry.h"
 #include "registry/data_ref.h"
 #include "registry/io_definition.h"
 #include "registry/vardec.h"
+#include "standin/embedded/embedded_host.h"
 #include "support/custom_types.h"
 #include "support/param_readers.h"
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,10 @@
 #include "runner/model_runner.h"
 #include "standin/embedded/embedded_host.h"
 #include "standin/simhost/sim_host.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -90,6 +96,23 @@ TEST(ModelFile, RefusesWhatIsNoModelAtItsPosition) {
     EXPECT_FALSE(simhost::ReadModelFile(c.text, &model, &error)) << c.text;
     EXPECT_EQ(Refusal(error), c.error) << c.text;
   }
+  std::string many = "model m\n";
+  for (std::size_t i = 0; i <= simhost::kMaxModelBlocks; ++i)
+    many += "block b" + std::to_string(i) + " mod\n";
+  simhost::ModelFile model;
+  simhost::ModelError error;
+  EXPECT_FALSE(simhost::ReadModelFile(many, &model, &error));
+  EXPECT_EQ(Refusal(error), "m.model:65538:7: more than 65536 blocks");
+}
+
+TEST(ModelFile, ReadsTheTextUpToItsBound) {
+  std::istringstream small("model m\n");
+  std::string text, error;
+  EXPECT_TRUE(simhost::ReadModelText(small, &text, &error));
+  EXPECT_EQ(text, "model m\n");
+  std::istringstream large(std::string(simhost::kMaxModelFileBytes + 1, '#'));
+  EXPECT_FALSE(simhost::ReadModelText(large, &text, &error));
+  EXPECT_EQ(error, "the model file is larger than 16777216 bytes");
 }
 
 TEST(ModelFile, RefusesNulCharactersWhereTheyStand) {
@@ -166,6 +189,38 @@ TEST(ModelRunner, RefusesWhatCannotRun) {
   }
 }
 
+// Only regular files are loaded: a FIFO would hold the loader for ever, a
+// directory or a device gives an obscure loader error.
+TEST(ModelRunner, LoadsOnlyRegularFiles) {
+  const std::string dir = ORVANE_MODULE_DIR;
+  struct Case {
+    std::string module;
+    std::string found;
+  };
+  std::vector<Case> cases = {{dir, "a directory"}};
+#if !defined(_WIN32)
+  cases.push_back({"/dev/null", "a character device"});
+  const std::string fifo = ::testing::TempDir() + "module_fifo.so";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  cases.push_back({fifo, "a FIFO"});
+#endif
+  simhost::RunOptions options;
+  for (const Case &c : cases) {
+    simhost::ModelFile model;
+    simhost::RunReport report;
+    simhost::ModelError error;
+    ASSERT_TRUE(simhost::ReadModelFile("model m\nblock p " + c.module + "\n",
+                                       &model, &error));
+    EXPECT_FALSE(simhost::RunModel(model, options, &report, &error));
+    EXPECT_EQ(Refusal(error), "m.model: block p: cannot load " + c.module +
+                                  ": " + c.found + ", not a regular file");
+  }
+#if !defined(_WIN32)
+  std::remove(fifo.c_str());
+#endif
+}
+
 TEST(ModuleSearch, SplitsThePathAsThePlatformSplitsPath) {
   const std::string s(1, simhost::ModulePathSeparator());
   EXPECT_EQ(simhost::SplitModulePath("a" + s + s + "b c" + s),
@@ -195,38 +250,159 @@ TEST(ModelReport, JsonKeepsUtf8AndEscapesTheRest) {
 
 namespace {
 
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// A zeroed record in host memory, as the registry makes its records; the
+// runner reads only such blocks.
+template <typename Record>
+Record *HostRecord() {
+  return static_cast<Record *>(mxCalloc(1, sizeof(Record)));
+}
+
+DataReference *Entry(DataReference *next, const char *type, const char *name,
+                     void *data) {
+  auto *entry = HostRecord<DataReference>();
+  entry->Next = next;
+  std::snprintf(entry->Type, sizeof entry->Type, "%s", type);
+  std::snprintf(entry->Name, sizeof entry->Name, "%s", name);
+  entry->Data = data;
+  return entry;
+}
+
+DataReferenceRoot *Root(DataReference *first, uint32_t count) {
+  auto *root = HostRecord<DataReferenceRoot>();
+  *root = {DATA_REFERENCE_MAGIC_NUMBER, first, count, 0};
+  return root;
+}
+
+std::string Opaque(const void *address) {
+  char text[48];
+  std::snprintf(
+      text, sizeof text, "opaque 0x%llx",
+      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address)));
+  return text;
+}
+
 // The registry as the runner reads it from the root record, damaged or not.
 TEST(RegistryReport, ReadsEntriesAndSurvivesDamage) {
   simhost::Model model("m");
   simhost::Block &block = model.addBlock("B", nullptr, {}, "b");
-  mxArray *array = mxCreateDoubleMatrix(2, 3, mxREAL);
-  DataRef dataRef = {block.record(), array, STORAGE_CLASS_VOLATILE, 0, 0};
-  DataReference second = {nullptr, "vardec", "x", model.root()};
-  DataReference first = {&second, "data_ref", "table", &dataRef};
-  DataReferenceRoot root = {DATA_REFERENCE_MAGIC_NUMBER, &first, 2, 0};
-  ssSetUserData(model.root(), &root);
+  auto *dataRef = HostRecord<DataRef>();
+  *dataRef = {block.record(), mxCreateDoubleMatrix(2, 3, mxREAL),
+              STORAGE_CLASS_VOLATILE, 0, 0};
+  DataReference *second = Entry(nullptr, "vardec", "x", model.root());
+  DataReference *first = Entry(second, "data_ref", "table", dataRef);
+  DataReferenceRoot *root = Root(first, 2);
+  ssSetUserData(model.root(), root);
 
   simhost::RegistryReport report = simhost::DescribeRegistry(model);
   EXPECT_FALSE(report.damaged);
   ASSERT_EQ(report.entries.size(), 2u);
-  EXPECT_EQ(
-      report.entries[0].fields,
-      (std::vector<std::pair<std::string, std::string>>{
-          {"owner", "m/B"}, {"storage", "volatile"}, {"data", "double 2x3"}}));
-  EXPECT_EQ(report.entries[1].fields,
-            (std::vector<std::pair<std::string, std::string>>{{"owner", "m"}}));
+  EXPECT_EQ(report.entries[0].fields, (Fields{{"owner", "m/B"},
+                                              {"storage", "volatile"},
+                                              {"data", "double 2x3"}}));
+  EXPECT_EQ(report.entries[1].fields, (Fields{{"owner", "m"}}));
 
-  second.Next = &first;  // a circle, and a Count past it
-  root.Count = 0xFFFFFFFFu;
+  second->Next = first;  // a circle, and a Count past it
+  root->Count = 0xFFFFFFFFu;
   report = simhost::DescribeRegistry(model);
   EXPECT_TRUE(report.damaged);
+  EXPECT_EQ(report.damage, "the list runs in a circle");
   EXPECT_EQ(report.entries.size(), 2u);
 
-  root.MagicNumber = 0;
+  root->MagicNumber = 0;
+  report = simhost::DescribeRegistry(model);
+  EXPECT_TRUE(report.present && report.foreign && report.entries.empty());
+
+  // Something that is no block of the host is never read.
+  static const uint32_t notABlock[4] = {DATA_REFERENCE_MAGIC_NUMBER};
+  ssSetUserData(model.root(), const_cast<uint32_t *>(notABlock));
   report = simhost::DescribeRegistry(model);
   EXPECT_TRUE(report.present && report.foreign && report.entries.empty());
   ssSetUserData(model.root(), nullptr);
   embedded::endCall();
+}
+
+// Data of another layout (another module's record, a smaller block, an
+// array the host never made) is shown as an address, never read.
+TEST(RegistryReport, ShowsForeignDataAsAnAddress) {
+  simhost::Model model("m");
+  void *small = mxMalloc(4);
+  static int notABlock[64];
+  auto *strayArray = HostRecord<DataRef>();
+  strayArray->Array = reinterpret_cast<mxArray *>(notABlock);
+  auto *list = Entry(nullptr, "io_def", "big", notABlock);
+  list = Entry(list, "io_def", "small", small);
+  list = Entry(list, "data_ref", "small", small);
+  list = Entry(list, "data_ref", "stray", strayArray);
+  ssSetUserData(model.root(), Root(list, 4));
+
+  const simhost::RegistryReport report = simhost::DescribeRegistry(model);
+  EXPECT_FALSE(report.damaged);
+  ASSERT_EQ(report.entries.size(), 4u);
+  EXPECT_EQ(report.entries[0].fields,
+            (Fields{{"owner", "(not a block of the model)"},
+                    {"storage", "invalid"},
+                    {"data", Opaque(notABlock)}}));
+  EXPECT_EQ(report.entries[1].fields, (Fields{{"data", Opaque(small)}}));
+  EXPECT_EQ(report.entries[2].fields, (Fields{{"data", Opaque(small)}}));
+  EXPECT_EQ(report.entries[3].fields, (Fields{{"data", Opaque(notABlock)}}));
+  simhost::RunReport run;
+  run.afterCompile = report;
+  EXPECT_NE(simhost::FormatJsonReport(run).find(
+                "\"name\": \"big\", \"data\": \"" + Opaque(notABlock)),
+            std::string::npos);
+  ssSetUserData(model.root(), nullptr);
+  embedded::endCall();
+}
+
+// Entries past Count are shown as damage, up to a bound, in text and JSON.
+TEST(RegistryReport, ShowsEntriesBeyondCount) {
+  simhost::Model model("m");
+  const struct {
+    int entries;
+    uint32_t count;
+    std::size_t shown;
+    std::string damage;
+  } cases[] = {
+      {3, 1, 3, "the list holds more entries than Count"},
+      {1, 0, 1, "the list holds more entries than Count"},
+      {40, 2, 2 + simhost::kMaxEntriesBeyondCount,
+       "the list holds more entries than Count, more than 16 of them"},
+      {2, 3, 2, "the list ends before Count"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.entries) + " entries, Count " +
+                 std::to_string(c.count));
+    DataReference *list = nullptr;
+    for (int i = c.entries; i > 0; --i)
+      list = Entry(list, "vardec", ("v" + std::to_string(i)).c_str(),
+                   model.root());
+    ssSetUserData(model.root(), Root(list, c.count));
+    const simhost::RegistryReport report = simhost::DescribeRegistry(model);
+    EXPECT_TRUE(report.damaged);
+    EXPECT_EQ(report.damage, c.damage);
+    ASSERT_EQ(report.entries.size(), c.shown);
+    for (std::size_t i = 0; i < c.shown; ++i)
+      EXPECT_EQ(report.entries[i].beyondCount, i >= c.count) << i;
+
+    simhost::RunReport run;
+    run.afterCompile = report;
+    const std::string text = simhost::FormatTextReport(run);
+    const std::string json = simhost::FormatJsonReport(run);
+    EXPECT_NE(text.find("(the list is damaged: " + c.damage + ")"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(json.find("\"damage\": \"" + c.damage + "\""), std::string::npos);
+    const bool beyond = c.shown > c.count;
+    EXPECT_EQ(text.find("vardec v" + std::to_string(c.count + 1) +
+                        " (beyond Count): owner m\n") != std::string::npos,
+              beyond)
+        << text;
+    EXPECT_EQ(json.find("\"beyondCount\": true") != std::string::npos, beyond);
+    ssSetUserData(model.root(), nullptr);
+    embedded::endCall();
+  }
 }
 
 // The graph: blocks with their modules, entries linked to their creator,

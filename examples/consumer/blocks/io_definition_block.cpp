@@ -104,6 +104,22 @@ void mdlInitializeSampleTimes(SimStruct *S) {
   ssSetOffsetTime(S, 0, 0.0);
 }
 
+// The name parameter's text (its first row) in the caller's buffer, as
+// GetStringParam reads it but without host memory: terminate must release
+// what the block made also when no memory can be had. A longer name than
+// the buffer holds was never registered.
+void ReadName(SimStruct *S, char (&name)[80]) {
+  name[0] = '\0';
+  const mxArray *param = ssGetSFcnParam(S, kName);
+  if (param == nullptr || !mxIsChar(param) || mxGetM(param) != 2) return;
+  const mxChar *chars = static_cast<const mxChar *>(mxGetData(param));
+  const size_t cols = mxGetN(param);
+  if (chars == nullptr || cols >= sizeof name) return;
+  for (size_t i = 0; i < cols; ++i)
+    name[i] = static_cast<char>(static_cast<unsigned>(chars[2 * i]) & 0xFFu);
+  name[cols] = '\0';
+}
+
 // True while the registry's definition of name is still the one this block
 // created. Another block may have deleted it and made the name again, and
 // its new record may lie where this block's did, so the owner decides too.
@@ -119,9 +135,9 @@ bool StillOwnDefinition(SimStruct *S, const char *name) {
 
 void mdlTerminate(SimStruct *S) {
   if (ssGetUserData(S) == nullptr) return;
-  char *name = GetStringParam(S, kName);
-  if (name != nullptr && StillOwnDefinition(S, name)) DeleteIODef(S, name);
-  mxFree(name);
+  char name[80];
+  ReadName(S, name);
+  if (StillOwnDefinition(S, name)) DeleteIODef(S, name);
   ssSetUserData(S, nullptr);
 }
 

@@ -1,0 +1,108 @@
+// The allocation-failure sweep over a whole runner road: an example model
+// that uses every example block (the protocol block, the I/O definition and
+// the I/O reference) is read from its file, its modules loaded, compiled,
+// simulated, terminated and reported, once to count the allocations of the
+// MATLAB services, then once for each of them with that one failing. Every
+// run must end as an error the runner reports (exit 2 for a model it could
+// not set up, exit 1 for a block's error) or as the silent fallback an
+// operation documents, after which the model runs to its end; nothing may
+// stay allocated.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "runner/model_file.h"
+#include "runner/model_runner.h"
+#include "standin/embedded/embedded_host.h"
+
+namespace {
+
+struct RoadRun {
+  std::size_t allocations = 0;
+  bool loaded = false;  // RunModel set the model up and ran it
+  std::string error;    // when not loaded
+  std::string text;
+  std::string json;
+  std::size_t errors = 0;
+};
+
+RoadRun road(std::size_t failAt) {
+  RoadRun run;
+  std::string text;
+  simhost::ModelFile model;
+  std::ifstream in(ROAD_MODEL, std::ios::binary);
+  EXPECT_TRUE(simhost::ReadModelText(in, &text, &run.error));
+  simhost::ModelError error;
+  EXPECT_TRUE(simhost::ReadModelFile(text, &model, &error)) << error.message;
+  simhost::RunOptions options;
+  options.moduleDirs = {MODULE_DIR};
+  options.steps = 2;
+
+  const std::size_t persistentBefore = embedded::livePersistentBlocks();
+  embedded::clearConsole();
+  embedded::resetAllocationCount();
+  embedded::failAllocation(failAt);
+  simhost::RunReport report;
+  run.loaded = simhost::RunModel(model, options, &report, &error);
+  if (!run.loaded) run.error = simhost::FormatModelError("road", error);
+  if (run.loaded) {
+    run.text = simhost::FormatTextReport(report);
+    run.json = simhost::FormatJsonReport(report);
+    run.errors = report.errors.size();
+  }
+  embedded::failAllocation(0);
+  run.allocations = embedded::allocationCount();
+  if (getenv("SWEEP_SHOW") && failAt == (size_t)atoi(getenv("SWEEP_SHOW")))
+    std::cout << run.text << run.error << embedded::console();
+
+  // The model and its blocks are gone: nothing of the host may remain but
+  // the empty root a failed first addition leaves in place, as the registry
+  // documents (no operation of a later model can reach it).
+  const bool emptyRoot =
+      run.text.find("registry after termination: 0 entries\n") !=
+      std::string::npos;
+  EXPECT_EQ(embedded::livePersistentBlocks(), persistentBefore + emptyRoot);
+  EXPECT_EQ(embedded::livePersistentArrays(), 0u);
+  embedded::endCall();
+  EXPECT_EQ(embedded::liveCallBlocks(), 0u);
+  EXPECT_EQ(embedded::liveCallArrays(), 0u);
+  return run;
+}
+
+TEST(RunnerAllocationSweep, EveryRefusedAllocationEndsAsReported) {
+  const RoadRun clean = road(0);
+  ASSERT_TRUE(clean.loaded) << clean.error;
+  ASSERT_EQ(clean.errors, 0u) << clean.text;
+  ASSERT_GT(clean.allocations, 0u);
+  std::size_t blockErrors = 0, notRun = 0, fallbacks = 0;
+  for (std::size_t number = 1; number <= clean.allocations; ++number) {
+    SCOPED_TRACE("allocation " + std::to_string(number) + " of " +
+                 std::to_string(clean.allocations) + " refused");
+    const RoadRun run = road(number);
+    if (!run.loaded) {
+      // Only the parameters are made before the run: their arrays.
+      EXPECT_NE(run.error.find("Out of memory"), std::string::npos)
+          << run.error;
+      ++notRun;
+    } else if (run.errors != 0) {
+      EXPECT_NE(run.text.find("error ("), std::string::npos) << run.text;
+      ++blockErrors;
+    } else {
+      // A silent fallback (GetStringParam's empty string) runs the model to
+      // its end; what the blocks made of the empty text is theirs to say.
+      EXPECT_NE(run.text.find("simulated 2 of 2 steps\nterminated\n"
+                              "registry after termination: empty\n"),
+                std::string::npos)
+          << run.text;
+      ++fallbacks;
+    }
+    if (::testing::Test::HasFailure()) break;  // the first failing run tells
+  }
+  std::cout << "runner allocation sites swept: " << clean.allocations << " ("
+            << notRun << " before the run, " << blockErrors << " block errors, "
+            << fallbacks << " silent fallbacks)\n";
+}
+
+}  // namespace

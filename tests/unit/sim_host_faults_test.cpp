@@ -1,0 +1,54 @@
+// What the stand-in host does with a block that throws: whatever escapes a
+// block's call ends it as that block's error, and the model goes on as after
+// an error status.
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "standin/embedded/embedded_host.h"
+#include "standin/simhost/sim_host.h"
+
+namespace {
+
+struct EmptyWhat : std::exception {
+  const char *what() const noexcept override { return ""; }
+};
+
+int throwKind = 0;
+
+// A module entry of its own (no entry template, which guards its methods):
+// its sizes call throws what throwKind names.
+void ThrowingEntry(int, mxArray *[], int, const mxArray *[]) {
+  switch (throwKind) {
+    case 0:
+      throw 42;
+    case 1:
+      throw std::string("a text");
+    case 2:
+      throw std::runtime_error("the block gave up");
+    case 3:
+      throw std::bad_alloc();
+    default:
+      throw EmptyWhat();
+  }
+}
+
+TEST(SimHostFaults, AnyExceptionIsTheBlocksError) {
+  const char *const expected[] = {
+      "m/T: unknown exception", "m/T: unknown exception",
+      "m/T: the block gave up", "m/T: Out of memory", "m/T: unknown exception"};
+  for (throwKind = 0; throwKind < 5; ++throwKind) {
+    simhost::Model model("m");
+    simhost::Block &block = model.addBlock("T", ThrowingEntry, {}, "t");
+    EXPECT_FALSE(model.compile()) << throwKind;
+    EXPECT_EQ(model.error(), expected[throwKind]);
+    // The host still reaches the block afterwards.
+    EXPECT_TRUE(model.blockCall(block, [](SimStruct *) {}));
+  }
+  embedded::endCall();
+  EXPECT_EQ(embedded::liveCallArrays(), 0u);
+}
+
+}  // namespace
