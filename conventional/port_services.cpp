@@ -37,15 +37,13 @@ void Refuse(SimStruct *S, const char *service, const char *what, int_T port) {
   ssSetErrorStatus(S, text);
 }
 
-// The dimensions of a port whose dimensions the host settled; a vector
-// port has one, its width.
+// The dimensions of a port; a port of no settled shape is a vector of its
+// width, which the port's first size slot holds for the reader (its number
+// of dimensions stays as the host left it).
 template <typename Port>
 int_T *Dimensions(Port *p) {
   if (p == nullptr) return nullptr;
-  if (p->numDims <= 0) {
-    p->numDims = 1;
-    p->dims[0] = p->width;
-  }
+  if (p->numDims <= 0) p->dims[0] = p->width;
   return p->dims;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "runner/matlab_literal.h"
 #include "runner/module_search.h"
@@ -210,6 +211,15 @@ class Run {
         report_.runOrder.push_back(model_.blocks()[b]->path());
     for (const std::string &input : model_.unconnectedInputs())
       report_.warnings.push_back(input + " is not connected and reads zero");
+    for (std::size_t i = 0; report_.compiled && i < report_.traces.size();
+         ++i) {
+      const TraceReport &t = report_.traces[i];
+      if (t.port < 0 ||
+          t.port >= model_.blocks()[traceBlocks_[i]]->numOutputPorts())
+        report_.warnings.push_back("--trace " + t.name + ": " + t.block +
+                                   " has no such output port; nothing is "
+                                   "recorded");
+    }
     takeConsole("compile");
     report_.afterCompile = DescribeRegistry(model_);
     for (std::size_t i = 0; i < file_.blocks.size(); ++i) {
@@ -262,10 +272,14 @@ class Run {
     if (options_.progress) options_.progress(phase, done, total, unit);
   }
 
-  int IndexOf(const std::string &name) const {
-    for (std::size_t i = 0; i < file_.blocks.size(); ++i)
-      if (file_.blocks[i].name == name) return static_cast<int>(i);
-    return -1;
+  // The first block of that name, or -1; the names are indexed on first
+  // use, so that a model's connections do not each walk its blocks.
+  int IndexOf(const std::string &name) {
+    if (blockIndex_.empty())
+      for (std::size_t i = 0; i < file_.blocks.size(); ++i)
+        blockIndex_.emplace(file_.blocks[i].name, static_cast<int>(i));
+    auto it = blockIndex_.find(name);
+    return it != blockIndex_.end() ? it->second : -1;
   }
 
   // Each traced port's elements as numbers, after the step's outputs; a
@@ -360,6 +374,7 @@ class Run {
   std::vector<int> traceBlocks_;
   std::size_t traceCells_ = 0;  // values and steps kept in the traces
   bool tracesFull_ = false;
+  std::unordered_map<std::string, int> blockIndex_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <new>
+#include <queue>
 
 #include "standin/simhost/wired_simulation.h"
 
@@ -235,6 +236,10 @@ void WiredSimulation::resolveSampleTimes() {
     sim.offsets.assign(S->sampleTimes.offsetTimes,
                        S->sampleTimes.offsetTimes + S->sampleTimes.count);
   }
+  // The lines into each block, in model order, so that a pass does not go
+  // through every line for every block.
+  std::vector<std::vector<const Connection *>> into(all.size());
+  for (const Connection &c : model.connections) into[c.toBlock].push_back(&c);
   // An inherited time takes its driver's (the fastest of several, a
   // continuous one before any discrete one), carried along the lines.
   for (std::size_t pass = 0; pass <= all.size(); ++pass) {
@@ -244,9 +249,8 @@ void WiredSimulation::resolveSampleTimes() {
       for (std::size_t slot = 0; slot < sim.periods.size(); ++slot) {
         if (sim.periods[slot] != INHERITED_SAMPLE_TIME) continue;
         double best = INHERITED_SAMPLE_TIME, bestOffset = 0.0;
-        for (const Connection &c : model.connections) {
-          if (c.toBlock != static_cast<int>(b)) continue;
-          const BlockSimulation &driver = blocks[c.fromBlock];
+        for (const Connection *c : into[b]) {
+          const BlockSimulation &driver = blocks[c->fromBlock];
           for (std::size_t d = 0; d < driver.periods.size(); ++d) {
             const double period = driver.periods[d];
             if (period < 0.0) continue;
@@ -387,17 +391,20 @@ bool WiredSimulation::sort() {
     next[c.fromBlock].push_back(c.toBlock);
     ++pending[c.toBlock];
   }
-  // Model file order among the blocks that are ready.
+  // Model file order among the blocks that are ready: the ready blocks wait
+  // in a heap by position, so that each pick does not scan the model.
   std::vector<bool> done(count, false);
+  std::priority_queue<int, std::vector<int>, std::greater<int>> ready;
+  for (int b = 0; b < count; ++b)
+    if (pending[b] == 0) ready.push(b);
   order.clear();
-  for (;;) {
-    int ready = -1;
-    for (int b = 0; b < count && ready < 0; ++b)
-      if (!done[b] && pending[b] == 0) ready = b;
-    if (ready < 0) break;
-    done[ready] = true;
-    order.push_back(ready);
-    for (int n : next[ready]) --pending[n];
+  while (!ready.empty()) {
+    const int first = ready.top();
+    ready.pop();
+    done[first] = true;
+    order.push_back(first);
+    for (int n : next[first])
+      if (--pending[n] == 0) ready.push(n);
   }
   if (static_cast<int>(order.size()) == count) return true;
 

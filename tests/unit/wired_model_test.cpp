@@ -160,6 +160,15 @@ TEST_F(WiredModel, WidthsComeFromTheDriverAndTheOrderFromFeedthrough) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "check"), 0);
 }
 
+TEST_F(WiredModel, AnInputsWidthSettlesItsDriversOutput) {
+  Add("Src", Config{{}, {{-1}}});
+  Add("Sink", Config{{{4}}, {}});
+  Connect(0, 0, 1, 0);
+  ASSERT_TRUE(model.compileModel()) << model.error();
+  EXPECT_EQ(model.blocks()[0]->output(0).width, 4);
+  ASSERT_TRUE(model.stepModel(0)) << model.error();
+}
+
 TEST_F(WiredModel, DiscreteBlocksRunAtTheirHits) {
   model.settings.stepSize = 0.25;
   Add("Late", Config{{}, {{1}}, 1.0, 0.5});
