@@ -2,7 +2,8 @@
 # limit (ULIMIT, in KiB, through the shell), and checks its exit status and
 # that its output (standard output and error together) holds EXPECT.
 separate_arguments(_options UNIX_COMMAND "${OPTIONS}")
-set(_command ${RUNNER} --modules ${MODULES} ${_options} ${MODEL})
+# EMULATOR, when given, runs the runner (a cross-built one).
+set(_command ${EMULATOR} ${RUNNER} --modules ${MODULES} ${_options} ${MODEL})
 if(ULIMIT)
   list(JOIN _command " " _line)
   set(_command sh -c "ulimit -v ${ULIMIT} && exec ${_line}")
