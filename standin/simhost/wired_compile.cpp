@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <queue>
 #include <unordered_map>
 
@@ -306,12 +307,24 @@ bool Size(std::vector<T> &vector, int_T count, const char *what,
 }  // namespace
 
 bool WiredSimulation::allocate() {
+  std::size_t b = 0;
+  // Within the bounds the memory may still not be there: the block whose
+  // simulation needed it ends the model.
+  try {
+    return allocateFrom(b);
+  } catch (const std::bad_alloc &) {
+    return fail(*model.blocks_[b],
+                "the host cannot have the memory of its simulation");
+  }
+}
+
+bool WiredSimulation::allocateFrom(std::size_t &b) {
   auto &all = model.blocks_;
   // The line into each input port (the first, should there be several).
   std::unordered_map<std::uint64_t, const Connection *> drivers;
   for (const Connection &c : model.connections)
     drivers.emplace(InputKey(c.toBlock, c.toPort), &c);
-  for (std::size_t b = 0; b < all.size(); ++b) {
+  for (; b < all.size(); ++b) {
     Block &block = *all[b];
     SimStruct *S = block.record();
     BlockSimulation &sim = blocks[b];
@@ -351,8 +364,16 @@ bool WiredSimulation::allocate() {
         unconnected.push_back(block.path() + " input " + std::to_string(p));
       }
       if (base == nullptr) {
-        // An input no line feeds reads zero.
-        sim.zeroInputs[p].assign(static_cast<std::size_t>(width) * size, 0);
+        // An input no line feeds reads zero, from a buffer as bounded as an
+        // output's (in 64 bits: a 32-bit size_t could wrap).
+        const uint64_t bytes =
+            static_cast<uint64_t>(width) * static_cast<uint64_t>(size);
+        if (bytes > kMaxSignalBytes)
+          return fail(block, "input port " + std::to_string(p) + " needs " +
+                                 std::to_string(bytes) +
+                                 " bytes; the host allows at most " +
+                                 std::to_string(kMaxSignalBytes));
+        sim.zeroInputs[p].assign(static_cast<std::size_t>(bytes), 0);
         base = sim.zeroInputs[p].data();
       }
       for (int i = 0; i < width; ++i)
@@ -450,7 +471,11 @@ bool Model::compileModel() {
     for (auto &block : blocks_) {
       if (!methodCall(*block, SS_CALL_INITIALIZE_SAMPLE_TIMES)) return false;
       block->sampleTimesSet_ = true;
-      block->attachOutputSignals();
+      std::string refused;
+      if (!block->attachOutputSignals(&refused)) {
+        error_ = block->path() + ": " + refused;
+        return false;
+      }
       if (compileProgress) compileProgress(++done);
     }
   }
