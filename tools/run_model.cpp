@@ -191,12 +191,18 @@ int ReadArguments(int argc, char **argv, Arguments *arguments) {
           return cli::UsageError(kProgram, kSynopsis,
                                  cli::InvalidValue(given, "ode1 or ode4"));
         break;
-      case kTrace:
-        if (given.value.find(':') == std::string::npos)
+      case kTrace: {
+        // The port is a whole number, read as strictly as every other.
+        const std::size_t colon = given.value.rfind(':');
+        long long port = 0;
+        if (colon == std::string::npos ||
+            !cli::ParseCount(given.value.substr(colon + 1), 0, 2147483647LL,
+                             &port))
           return cli::UsageError(kProgram, kSynopsis,
                                  cli::InvalidValue(given, "BLOCK:PORT"));
         arguments->run.traces.push_back(given.value);
         break;
+      }
       case kCsv:
         if (given.value.empty())
           return cli::UsageError(kProgram, kSynopsis,
