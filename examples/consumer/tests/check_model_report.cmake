@@ -19,6 +19,9 @@ elseif(FORMAT STREQUAL "csv")
 elseif(FORMAT STREQUAL "check")
   list(APPEND _args --check)
 endif()
+# The emulator (tools/wine-exec) hands the output on as written: the report
+# has LF line ends on every target.
+set(ENV{ORVANE_WINE_KEEP_CR} 1)
 execute_process(COMMAND ${EMULATOR} ${RUNNER} ${_args} ${MODEL}
                 OUTPUT_VARIABLE _out ERROR_VARIABLE _err
                 RESULT_VARIABLE _status)
