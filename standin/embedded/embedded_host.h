@@ -61,6 +61,9 @@ ORVANE_MX_API std::size_t livePersistentBytes();
 // the call or persistent, of at least bytes bytes: a host may then read that
 // much of it. Never reads the memory itself.
 ORVANE_MX_API bool isLiveBlock(const void *block, std::size_t bytes);
+// The bytes of the live block that starts at block; false for any other
+// address.
+ORVANE_MX_API bool liveBlockBytes(const void *block, std::size_t *bytes);
 // Whether array is a live array of the layer (an element of a cell or struct
 // included), so that the array queries may be used on it.
 ORVANE_MX_API bool isLiveArray(const mxArray *array);
@@ -92,7 +95,12 @@ ORVANE_MX_API void resetAllocationCount();
 // MATLAB's do. Only that one allocation fails.
 ORVANE_MX_API void failAllocation(std::size_t number);
 
-// Console lines written with mexPrintf.
+// Console lines written with mexPrintf. Up to kMaxConsoleBytes are kept
+// until taken or cleared; what comes after is dropped, marked once with
+// kConsoleCut.
+constexpr std::size_t kMaxConsoleBytes = std::size_t{16} << 20;
+constexpr const char *kConsoleCut =
+    "\n... (console output cut at 16777216 bytes)\n";
 ORVANE_MX_API std::string console();
 ORVANE_MX_API std::string takeConsole();
 ORVANE_MX_API void clearConsole();

@@ -4,8 +4,11 @@
 // order that direct feedthrough gives.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <new>
 #include <queue>
+#include <unordered_map>
 
 #include "standin/simhost/wired_simulation.h"
 
@@ -30,14 +33,21 @@ bool WiredSimulation::fail(Block &block, const std::string &text) {
   return false;
 }
 
-const Connection *WiredSimulation::driverOf(int block, int port) const {
-  for (const Connection &c : model.connections)
-    if (c.toBlock == block && c.toPort == port) return &c;
-  return nullptr;
+namespace {
+
+// An input port of a block, as one key.
+std::uint64_t InputKey(int block, int port) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(block)) << 32 |
+         static_cast<std::uint32_t>(port);
 }
+
+}  // namespace
 
 bool WiredSimulation::checkConnections() {
   const int count = static_cast<int>(model.blocks_.size());
+  // The first line into each input port, so that a line's check does not go
+  // through every line before it.
+  std::unordered_map<std::uint64_t, std::size_t> fed;
   for (std::size_t i = 0; i < model.connections.size(); ++i) {
     const Connection &c = model.connections[i];
     if (c.fromBlock < 0 || c.fromBlock >= count || c.toBlock < 0 ||
@@ -53,12 +63,11 @@ bool WiredSimulation::checkConnections() {
     if (c.toPort < 0 || c.toPort >= to.numInputPorts())
       return fail(to, c.where + ": " + to.path() + " has no input " +
                           std::to_string(c.toPort));
-    for (std::size_t j = 0; j < i; ++j)
-      if (model.connections[j].toBlock == c.toBlock &&
-          model.connections[j].toPort == c.toPort)
-        return fail(to, c.where + ": " + PortName(to, false, c.toPort) +
-                            " is already fed by a line at " +
-                            model.connections[j].where);
+    const auto first = fed.emplace(InputKey(c.toBlock, c.toPort), i);
+    if (!first.second)
+      return fail(to, c.where + ": " + PortName(to, false, c.toPort) +
+                          " is already fed by a line at " +
+                          model.connections[first.first->second].where);
   }
   return true;
 }
@@ -298,8 +307,24 @@ bool Size(std::vector<T> &vector, int_T count, const char *what,
 }  // namespace
 
 bool WiredSimulation::allocate() {
+  std::size_t b = 0;
+  // Within the bounds the memory may still not be there: the block whose
+  // simulation needed it ends the model.
+  try {
+    return allocateFrom(b);
+  } catch (const std::bad_alloc &) {
+    return fail(*model.blocks_[b],
+                "the host cannot have the memory of its simulation");
+  }
+}
+
+bool WiredSimulation::allocateFrom(std::size_t &b) {
   auto &all = model.blocks_;
-  for (std::size_t b = 0; b < all.size(); ++b) {
+  // The line into each input port (the first, should there be several).
+  std::unordered_map<std::uint64_t, const Connection *> drivers;
+  for (const Connection &c : model.connections)
+    drivers.emplace(InputKey(c.toBlock, c.toPort), &c);
+  for (; b < all.size(); ++b) {
     Block &block = *all[b];
     SimStruct *S = block.record();
     BlockSimulation &sim = blocks[b];
@@ -329,7 +354,9 @@ bool WiredSimulation::allocate() {
       const int size = std::max(1, model.typeSize(in.dataType));
       const int width = std::max(0, in.width);
       const unsigned char *base = nullptr;
-      if (const Connection *c = driverOf(static_cast<int>(b), p)) {
+      auto line = drivers.find(InputKey(static_cast<int>(b), p));
+      if (line != drivers.end()) {
+        const Connection *c = line->second;
         Block &driver = *all[c->fromBlock];
         base = static_cast<const unsigned char *>(
             driver.output(c->fromPort).signal);
@@ -337,8 +364,16 @@ bool WiredSimulation::allocate() {
         unconnected.push_back(block.path() + " input " + std::to_string(p));
       }
       if (base == nullptr) {
-        // An input no line feeds reads zero.
-        sim.zeroInputs[p].assign(static_cast<std::size_t>(width) * size, 0);
+        // An input no line feeds reads zero, from a buffer as bounded as an
+        // output's (in 64 bits: a 32-bit size_t could wrap).
+        const uint64_t bytes =
+            static_cast<uint64_t>(width) * static_cast<uint64_t>(size);
+        if (bytes > kMaxSignalBytes)
+          return fail(block, "input port " + std::to_string(p) + " needs " +
+                                 std::to_string(bytes) +
+                                 " bytes; the host allows at most " +
+                                 std::to_string(kMaxSignalBytes));
+        sim.zeroInputs[p].assign(static_cast<std::size_t>(bytes), 0);
         base = sim.zeroInputs[p].data();
       }
       for (int i = 0; i < width; ++i)
@@ -436,7 +471,11 @@ bool Model::compileModel() {
     for (auto &block : blocks_) {
       if (!methodCall(*block, SS_CALL_INITIALIZE_SAMPLE_TIMES)) return false;
       block->sampleTimesSet_ = true;
-      block->attachOutputSignals();
+      std::string refused;
+      if (!block->attachOutputSignals(&refused)) {
+        error_ = block->path() + ": " + refused;
+        return false;
+      }
       if (compileProgress) compileProgress(++done);
     }
   }

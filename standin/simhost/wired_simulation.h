@@ -42,6 +42,8 @@ struct WiredSimulation {
   bool checkWiring();
   void resolveSampleTimes();
   bool allocate();
+  // allocate()'s work, block by block from b; b names the block at hand.
+  bool allocateFrom(std::size_t &b);
   bool sort();
 
   // Run pieces.
@@ -51,7 +53,6 @@ struct WiredSimulation {
   bool advance(int step);
 
   bool fail(Block &block, const std::string &text);
-  const Connection *driverOf(int block, int port) const;
   bool isContinuous(int block) const;
 };
 
