@@ -324,6 +324,16 @@ bool WiredSimulation::allocate() {
       const ssInputPort &in = block.input(p);
       const int size = std::max(1, model.typeSize(in.dataType));
       const int width = std::max(0, in.width);
+      if (width > kMaxBlockVectorElements) {
+        // No block of a model without lines reads its inputs; one with
+        // lines gets a clear refusal rather than an allocation of any size.
+        if (model.connections.empty()) continue;
+        return fail(block, "input " + std::to_string(p) + " has width " +
+                               std::to_string(width) +
+                               "; this host hands a block at most " +
+                               std::to_string(kMaxBlockVectorElements) +
+                               " elements per input");
+      }
       const unsigned char *base = nullptr;
       if (const Connection *c = driverOf(static_cast<int>(b), p)) {
         Block &driver = *all[c->fromBlock];
@@ -416,6 +426,8 @@ bool WiredSimulation::isContinuous(int block) const {
 
 bool Model::compileModel() {
   error_.clear();
+  // A compilation starts without the last run's vectors, which go now.
+  for (auto &block : blocks_) block->record()->sim = nullptr;
   simulation_ = std::make_shared<WiredSimulation>(*this);
   WiredSimulation &sim = *simulation_;
   if (connections.empty()) {
