@@ -66,7 +66,8 @@ namespace {
 
 // One proposal of a port's width or type to a block, through the block's
 // method where it has one, else by the host's default: the port takes the
-// value, and the block's dynamic outputs follow an input.
+// value, and so does every other dynamic port of the block, so that a block
+// without port methods sees one width (or type) on all its dynamic ports.
 struct Proposer {
   Model &model;
 
@@ -87,11 +88,9 @@ struct Proposer {
       S->mdlInfo->scratch.ptrArg = nullptr;
       return ok;
     }
-    if (output) {
-      block.output(port).width = width;
-      return true;
-    }
-    block.input(port).width = width;
+    (output ? block.output(port).width : block.input(port).width) = width;
+    for (int i = 0; i < block.numInputPorts(); ++i)
+      if (block.input(i).width == -1) block.input(i).width = width;
     for (int o = 0; o < block.numOutputPorts(); ++o)
       if (block.output(o).width == -1) block.output(o).width = width;
     return true;
@@ -111,11 +110,10 @@ struct Proposer {
       S->mdlInfo->scratch.ptrArg = nullptr;
       return ok;
     }
-    if (output) {
-      block.output(port).dataType = id;
-      return true;
-    }
-    block.input(port).dataType = id;
+    (output ? block.output(port).dataType : block.input(port).dataType) = id;
+    for (int i = 0; i < block.numInputPorts(); ++i)
+      if (block.input(i).dataType == DYNAMICALLY_TYPED)
+        block.input(i).dataType = id;
     for (int o = 0; o < block.numOutputPorts(); ++o)
       if (block.output(o).dataType == DYNAMICALLY_TYPED)
         block.output(o).dataType = id;
