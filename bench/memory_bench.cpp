@@ -9,9 +9,9 @@
 
 #include "bench/bench_model.h"
 #include "bench/bench_report.h"
-#include "standin/embedded/embedded_host.h"
 #include "registry/data_reference_registry.h"
 #include "registry/io_definition.h"
+#include "standin/embedded/embedded_host.h"
 
 namespace {
 

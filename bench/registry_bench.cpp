@@ -1,18 +1,18 @@
 // The registry walk against the memory floor of the shared list layout, and
-// a model's definitions created, checked and deleted at three sizes.
+// a model's definitions created, checked and deleted at three sizes (their
+// visit counts are definitions_bench's).
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "bench/bench_model.h"
 #include "bench/bench_report.h"
-#include "standin/embedded/embedded_host.h"
 #include "registry/data_reference_registry.h"
 #include "registry/io_definition.h"
+#include "standin/embedded/embedded_host.h"
 
 namespace {
 
@@ -85,80 +85,6 @@ BENCHMARK(BM_WalkMiss)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_BareWalk)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_NameBytesWalk)->Arg(1000)->Arg(10000);
 
-// Entries visited by the walks the operations are defined to make, counted
-// on a model of the list (newest first): a lookup visits every entry newer
-// than its match and the match, or all entries when it misses. Creating a
-// definition with a resource and a VarDec name looks up its name and its
-// resource, adds the resource, looks up and adds the VarDec name and adds
-// the definition; checking looks the definition up; deleting looks it up
-// and removes the VarDec name, the resource and the definition.
-class WalkModel {
- public:
-  explicit WalkModel(int capacity) : tree_(capacity + 1, 0) {}
-
-  void Find(const std::string &key) {
-    auto it = sequence_.find(key);
-    visits_ += it == sequence_.end() ? count_ : NewerThan(it->second) + 1;
-  }
-  void Add(const std::string &key) {
-    Find(key);
-    sequence_[key] = next_;
-    Update(next_++, 1);
-    ++count_;
-  }
-  void Remove(const std::string &key) {
-    const int at = sequence_.at(key);
-    visits_ += NewerThan(at) + 1;
-    Update(at, -1);
-    sequence_.erase(key);
-    --count_;
-  }
-  uint64_t visits() const { return visits_; }
-
- private:
-  // Live entries added after the one with sequence number at.
-  uint64_t NewerThan(int at) const { return count_ - UpTo(at); }
-  uint64_t UpTo(int at) const {  // live entries with sequence <= at
-    int64_t sum = 0;
-    for (int i = at + 1; i > 0; i -= i & -i) sum += tree_[i];
-    return static_cast<uint64_t>(sum);
-  }
-  void Update(int at, int delta) {
-    for (int i = at + 1; i < static_cast<int>(tree_.size()); i += i & -i)
-      tree_[i] += delta;
-  }
-
-  std::vector<int> tree_;
-  std::unordered_map<std::string, int> sequence_;
-  int next_ = 0;
-  uint64_t count_ = 0;
-  uint64_t visits_ = 0;
-};
-
-uint64_t DefinitionVisits(const std::vector<std::string> &names,
-                          const std::vector<std::string> &resources) {
-  WalkModel model(static_cast<int>(names.size() * 3));
-  auto key = [](const char *tag, const std::string &name) {
-    return std::string(tag) + '\0' + name;
-  };
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    model.Find(key(IO_DEF_TYPE, names[i]));
-    model.Find(key(IO_RESOURCE_TYPE, resources[i]));
-    model.Add(key(IO_RESOURCE_TYPE, resources[i]));
-    model.Find(key("vardec", names[i]));
-    model.Add(key("vardec", names[i]));
-    model.Add(key(IO_DEF_TYPE, names[i]));
-  }
-  for (const std::string &name : names) model.Find(key(IO_DEF_TYPE, name));
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    model.Find(key(IO_DEF_TYPE, names[i]));
-    model.Remove(key("vardec", names[i]));
-    model.Remove(key(IO_RESOURCE_TYPE, resources[i]));
-    model.Remove(key(IO_DEF_TYPE, names[i]));
-  }
-  return model.visits();
-}
-
 void BM_Definitions(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   const std::vector<std::string> names = bench::MessageNames(n, "Msg");
@@ -179,8 +105,6 @@ void BM_Definitions(benchmark::State &state) {
     for (int i = 0; i < n; ++i)
       if (!DeleteIODef(S, names[i].c_str())) fail();
   }
-  state.counters["visits"] =
-      static_cast<double>(DefinitionVisits(names, resources));
   embedded::endCall();
 }
 
@@ -201,16 +125,14 @@ void Summarise(const bench::Results &r) {
     const double floor = r.ns("BM_BareWalk" + arg);
     bench::Row("1", "registry miss vs bare walk, N=" + std::to_string(n),
                bench::Nanoseconds(miss), bench::Nanoseconds(floor),
-               miss / floor, "<= 2", miss <= 2 * floor);
+               miss / floor, "<= 1.2", miss <= 1.2 * floor);
     const double names = r.ns("BM_NameBytesWalk" + arg);
     bench::InfoRow("1", "  same miss vs walk reading 16 name bytes",
                    bench::Nanoseconds(miss), bench::Nanoseconds(names),
                    miss / names);
   }
 
-  const double perVisitWalk = r.ns("BM_WalkMiss/10000") / 10000;
   double previous = 0;
-  double previousVisits = 0;
   int previousN = 0;
   for (int n : {100, 1000, 10000}) {
     const std::string name = n == 10000 ? "BM_Definitions/10000/iterations:1"
@@ -219,12 +141,7 @@ void Summarise(const bench::Results &r) {
     bench::FigureRow("2", "definitions, N=" + std::to_string(n) + ", total",
                      bench::Nanoseconds(total),
                      bench::Nanoseconds(total / n) + " per definition");
-    const double visits = r.counter(name, "visits");
     if (previousN != 0) {
-      bench::InfoRow("2",
-                     "  visited entries, N=" + std::to_string(previousN) +
-                         " to " + std::to_string(n),
-                     "", "", visits / previousVisits);
       const double growth = total / previous;
       const double square = static_cast<double>(n) / previousN *
                             static_cast<double>(n) / previousN;
@@ -237,15 +154,7 @@ void Summarise(const bench::Results &r) {
     }
     previous = total;
     previousN = n;
-    previousVisits = visits;
   }
-  const double visits =
-      r.counter("BM_Definitions/10000/iterations:1", "visits");
-  const double perVisit = r.ns("BM_Definitions/10000/iterations:1") / visits;
-  bench::Row("2", "per visited entry, N=10000 vs goal 1 walk",
-             bench::Nanoseconds(perVisit), bench::Nanoseconds(perVisitWalk),
-             perVisit / perVisitWalk, "<= 2 (near)",
-             perVisit <= 2 * perVisitWalk);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ void Summarise(const bench::Results &r) {
     bench::Row("5",
                std::string("ZeroFillOutputPort vs memset, 1 MiB, ") + type.name,
                bench::Bandwidth(rate), bench::Bandwidth(memsetRate),
-               rate / memsetRate, ">= 0.5", rate >= 0.5 * memsetRate);
+               rate / memsetRate, ">= 0.9", rate >= 0.9 * memsetRate);
   }
 }
 

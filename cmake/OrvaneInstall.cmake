@@ -61,14 +61,33 @@ install(TARGETS orvane_sfun_dexcal_protocol
         LIBRARY DESTINATION ${ORVANE_MODULE_DIR}
         RUNTIME DESTINATION ${ORVANE_MODULE_DIR})
 
+# On Windows the compiler's runtime DLLs go beside the installed programs
+# and the services DLL, and beside the installed modules; block projects
+# take these copies (ORVANE_RUNTIME_DLLS of the package).
+set(ORVANE_RUNTIME_DLL_NAMES)
+foreach(_dll ${ORVANE_RUNTIME_DLLS})
+  get_filename_component(_name ${_dll} NAME)
+  list(APPEND ORVANE_RUNTIME_DLL_NAMES ${_name})
+endforeach()
+if(ORVANE_RUNTIME_DLLS)
+  install(FILES ${ORVANE_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${ORVANE_RUNTIME_DLLS} DESTINATION ${ORVANE_MODULE_DIR})
+endif()
+
 configure_package_config_file(cmake/OrvaneBlockSupportConfig.cmake.in
   ${CMAKE_BINARY_DIR}/package/OrvaneBlockSupportConfig.cmake
   INSTALL_DESTINATION ${ORVANE_CMAKE_DIR}
-  PATH_VARS ORVANE_DATA_DIR ORVANE_MODULE_DIR)
+  PATH_VARS ORVANE_DATA_DIR ORVANE_MODULE_DIR CMAKE_INSTALL_BINDIR)
 write_basic_package_version_file(
   ${CMAKE_BINARY_DIR}/package/OrvaneBlockSupportConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/package/OrvaneBlockSupportConfig.cmake
               ${CMAKE_BINARY_DIR}/package/OrvaneBlockSupportConfigVersion.cmake
-              cmake/OrvaneSFunction.cmake
+              cmake/OrvaneSFunction.cmake cmake/OrvaneRuntimeDlls.cmake
+              cmake/OrvaneGTestFromSource.cmake
         DESTINATION ${ORVANE_CMAKE_DIR})
+# The toolchain this package was built with, for block projects built for
+# the same target (only the Win32 cross build has one).
+if(CMAKE_TOOLCHAIN_FILE)
+  install(FILES ${CMAKE_TOOLCHAIN_FILE} DESTINATION ${ORVANE_CMAKE_DIR})
+endif()

@@ -1,6 +1,7 @@
 # Block modules: how a loadable module is named, where it lands and what it
 # exports. Used by this project and, installed with the package, by
 # toolchain block projects.
+include(${CMAKE_CURRENT_LIST_DIR}/OrvaneRuntimeDlls.cmake)
 
 # File name and suffix of a module as the host loads it, and nothing
 # exported but mexFunction.
@@ -12,7 +13,8 @@ function(orvane_module_properties target output_name output_dir)
     RUNTIME_OUTPUT_DIRECTORY ${output_dir})
   if(WIN32)
     # The host's name for a module of 32-bit or 64-bit Windows; the only
-    # export is the dllexport entry.
+    # export is the dllexport entry. The MATLAB services are imported from
+    # the host's services DLL.
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
       set_target_properties(${target} PROPERTIES SUFFIX ".mexw32")
     else()
@@ -27,6 +29,7 @@ function(orvane_module_properties target output_name output_dir)
       target_link_options(${target} PRIVATE -Wl,--no-undefined)
     endif()
   endif()
+  orvane_runtime_dlls(${target})
   if(CMAKE_C_COMPILER_ID MATCHES "GNU|Clang")
     # The host ends a call by unwinding through the module's frames, C
     # frames included.

@@ -23,8 +23,6 @@
 #if defined(_WIN32)
 #if defined(ORVANE_MX_EMBEDDED_BUILD)
 #define ORVANE_MX_API __declspec(dllexport)
-#elif defined(ORVANE_MX_EMBEDDED_STATIC)
-#define ORVANE_MX_API
 #else
 #define ORVANE_MX_API __declspec(dllimport)
 #endif

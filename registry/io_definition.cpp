@@ -7,7 +7,9 @@
 #include "registry/definition_record.h"
 #include "registry/identifier.h"
 #include "registry/registry_message.h"
+#include "registry/registry_road.h"
 #include "registry/vardec.h"
+#include "registry/vardec_claim.h"
 
 // Other modules of the model read these records through the registry.
 #if UINTPTR_MAX == 0xFFFFFFFFu
@@ -76,8 +78,23 @@ IODefinition *CreateIODef(SimStruct *S, const char *name, const char *resource,
     return nullptr;
   if (IsInvalidIdentifier(S, name, 1)) return nullptr;
 
-  auto *existing =
-      static_cast<IODefinition *>(FindDataReference(S, IO_DEF_TYPE, name));
+  // The name, the resource and the VarDec name are looked up and claimed
+  // one after another with nothing between that changes the list but the
+  // claims themselves: one walk answers them all.
+  RegistryRoad road(S);
+  const bool claimsResource = resource != nullptr && !IsNoResource(resource);
+  if (claimsResource && usesVarDec)
+    road.Prepare({{IO_DEF_TYPE, name},
+                  {IO_RESOURCE_TYPE, resource},
+                  {kVarDecType, name}});
+  else if (claimsResource)
+    road.Prepare({{IO_DEF_TYPE, name}, {IO_RESOURCE_TYPE, resource}});
+  else if (usesVarDec)
+    road.Prepare({{IO_DEF_TYPE, name}, {kVarDecType, name}});
+  else
+    road.Prepare({{IO_DEF_TYPE, name}});
+
+  auto *existing = static_cast<IODefinition *>(road.Find(IO_DEF_TYPE, name));
   if (existing != nullptr) {
     if (shareable)
       SetRegistryMessage(
@@ -105,8 +122,8 @@ IODefinition *CreateIODef(SimStruct *S, const char *name, const char *resource,
 
   Claims claims{S, name, resource};
   if (!IsNoResource(resource)) {
-    auto *claimant = static_cast<SimStruct *>(
-        FindDataReference(S, IO_RESOURCE_TYPE, resource));
+    auto *claimant =
+        static_cast<SimStruct *>(road.Find(IO_RESOURCE_TYPE, resource));
     if (claimant != nullptr) {
       if (shareable)
         SetRegistryMessage(
@@ -126,7 +143,7 @@ IODefinition *CreateIODef(SimStruct *S, const char *name, const char *resource,
     }
     // The registry refuses a resource text longer than its Name field, so
     // a claim always matches the Resource stored below.
-    claims.resourceAdded = AddDataReference(S, IO_RESOURCE_TYPE, resource, S);
+    claims.resourceAdded = road.Add(IO_RESOURCE_TYPE, resource, S);
     if (claims.resourceAdded == 0) {
       ssSetErrorStatus(S, kFailedGlobal);
       return nullptr;
@@ -134,7 +151,7 @@ IODefinition *CreateIODef(SimStruct *S, const char *name, const char *resource,
   }
 
   if (usesVarDec) {
-    if (CreateVarDec(S, name) != 0) {
+    if (ClaimVarDec(road, S, name) != 0) {
       claims.Release();
       return nullptr;
     }
@@ -153,7 +170,7 @@ IODefinition *CreateIODef(SimStruct *S, const char *name, const char *resource,
   CopyCut(definition->Behavior, behavior);
   CopyCut(definition->Resource, resource);
 
-  if (AddDataReference(S, IO_DEF_TYPE, name, definition) == 0) {
+  if (road.Add(IO_DEF_TYPE, name, definition) == 0) {
     claims.Release();
     mxFree(definition);
     ssSetErrorStatus(S, kFailedGlobal);
@@ -213,15 +230,18 @@ int CheckIODefReference(SimStruct *S, const char *name, const char *behavior,
 
 int DeleteIODef(SimStruct *S, const char *name) {
   if (IsInvalidIdentifier(S, name, 0)) return 0;
-  auto *definition =
-      static_cast<IODefinition *>(FindDataReference(S, IO_DEF_TYPE, name));
+  // The walk that finds the definition goes on for its VarDec name and later
+  // its resource; the removals reuse what it found.
+  RegistryRoad road(S);
+  road.Prepare({{IO_DEF_TYPE, name}, {kVarDecType, name}});
+  auto *definition = static_cast<IODefinition *>(road.Find(IO_DEF_TYPE, name));
   if (definition == nullptr) return 0;
-  if (definition->UsesVarDec) DeleteVarDec(S, name);
+  if (definition->UsesVarDec) ReleaseVarDec(road, S, name);
   if (!IsNoResource(definition->Resource))
-    RemoveDataReference(S, IO_RESOURCE_TYPE, definition->Resource);
+    road.Remove(IO_RESOURCE_TYPE, definition->Resource);
   // The entry goes before the record, so a record is never freed while
   // still listed.
-  const int removed = RemoveDataReference(S, IO_DEF_TYPE, name);
+  const int removed = road.Remove(IO_DEF_TYPE, name);
   if (removed) mxFree(definition);
   return removed;
 }

@@ -2,19 +2,16 @@
 
 #include <string.h>
 
-#include "registry/data_reference_registry.h"
 #include "registry/identifier.h"
 #include "registry/registry_message.h"
+#include "registry/vardec_claim.h"
 
-namespace {
+namespace orvane {
+namespace registry {
 
 const char kVarDecType[] = "vardec";
 
-}  // namespace
-
-extern "C" {
-
-int CreateVarDec(SimStruct *S, const char *name) {
+int ClaimVarDec(RegistryRoad &road, SimStruct *S, const char *name) {
   if (IsInvalidIdentifier(S, name, 1)) return 1;
   if (strlen(name) > VARDEC_MAX_LENGTH) {
     SetRegistryMessage(
@@ -25,7 +22,7 @@ int CreateVarDec(SimStruct *S, const char *name) {
   }
   // The claim's Data is the claiming block's record; a claim by S itself is
   // refused as well, with S's own path.
-  if (void *claimant = FindDataReference(S, kVarDecType, name)) {
+  if (void *claimant = road.Find(kVarDecType, name)) {
     SetRegistryMessage(
         S, "\nVarDec name not unique: %s\nAnother block uses this name: \"%s\"",
         name, ssGetPath(static_cast<SimStruct *>(claimant)));
@@ -33,12 +30,28 @@ int CreateVarDec(SimStruct *S, const char *name) {
   }
   // Only a new entry is a claim: 1 would mean an entry with null Data
   // existed, which no claim leaves.
-  return AddDataReference(S, kVarDecType, name, S) == 2 ? 0 : 1;
+  return road.Add(kVarDecType, name, S) == 2 ? 0 : 1;
+}
+
+int ReleaseVarDec(RegistryRoad &road, SimStruct *S, const char *name) {
+  if (IsInvalidIdentifier(S, name, 0)) return 0;
+  return road.Remove(kVarDecType, name);
+}
+
+}  // namespace registry
+}  // namespace orvane
+
+extern "C" {
+
+// The lookup and the claim share one walk.
+int CreateVarDec(SimStruct *S, const char *name) {
+  orvane::registry::RegistryRoad road(S);
+  return orvane::registry::ClaimVarDec(road, S, name);
 }
 
 int DeleteVarDec(SimStruct *S, const char *name) {
-  if (IsInvalidIdentifier(S, name, 0)) return 0;
-  return RemoveDataReference(S, kVarDecType, name);
+  orvane::registry::RegistryRoad road(S);
+  return orvane::registry::ReleaseVarDec(road, S, name);
 }
 
 }  // extern "C"

@@ -1,10 +1,12 @@
 #include "runner/model_runner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "runner/matlab_literal.h"
 #include "runner/module_search.h"
@@ -270,17 +272,39 @@ class Run {
     if (options_.progress) options_.progress(phase, done, total, unit);
   }
 
-  int IndexOf(const std::string &name) const {
-    for (std::size_t i = 0; i < file_.blocks.size(); ++i)
-      if (file_.blocks[i].name == name) return static_cast<int>(i);
-    return -1;
+  // The first block of that name, or -1; the names are indexed on first
+  // use, so that a model's connections do not each walk its blocks.
+  int IndexOf(const std::string &name) {
+    if (blockIndex_.empty())
+      for (std::size_t i = 0; i < file_.blocks.size(); ++i)
+        blockIndex_.emplace(file_.blocks[i].name, static_cast<int>(i));
+    auto it = blockIndex_.find(name);
+    return it != blockIndex_.end() ? it->second : -1;
   }
 
   // Each traced port's elements as numbers, after the step's outputs; a
   // port the block does not have, or of a type without numbers, records
   // nothing.
   void recordTraces(int step) {
-    if (report_.traces.empty()) return;
+    if (report_.traces.empty() || tracesFull_) return;
+    // What is kept grows with the steps: bounded, and said when cut.
+    std::size_t cells = report_.traces.size();
+    for (std::size_t i = 0; i < report_.traces.size(); ++i) {
+      Block &block = *model_.blocks()[traceBlocks_[i]];
+      const int port = report_.traces[i].port;
+      if (port >= 0 && port < block.numOutputPorts())
+        cells +=
+            static_cast<std::size_t>(std::max(0, block.output(port).width));
+    }
+    if (traceCells_ + cells > kMaxTraceValues) {
+      tracesFull_ = true;
+      report_.warnings.push_back(
+          "traces stop after " + std::to_string(report_.times.size()) +
+          " steps: the runner keeps at most " +
+          std::to_string(kMaxTraceValues) + " traced values");
+      return;
+    }
+    traceCells_ += cells;
     report_.times.push_back(model_.stepTime(step));
     for (std::size_t i = 0; i < report_.traces.size(); ++i) {
       TraceReport &trace = report_.traces[i];
@@ -348,6 +372,9 @@ class Run {
   RunReport &report_;
   Model model_;
   std::vector<int> traceBlocks_;
+  std::size_t traceCells_ = 0;  // values and steps kept in the traces
+  bool tracesFull_ = false;
+  std::unordered_map<std::string, int> blockIndex_;
 };
 
 }  // namespace

@@ -54,6 +54,10 @@ struct ConsoleReport {
   std::size_t replacedBytes = 0;
 };
 
+// The traces keep at most this many values (a step counts one per trace);
+// past it they stop, and a warning says after how many steps.
+constexpr std::size_t kMaxTraceValues = std::size_t{1} << 20;
+
 // The values an output port held at each major step.
 struct TraceReport {
   std::string block;  // the block's path

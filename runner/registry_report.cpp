@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 #include "registry/data_ref.h"
 #include "registry/data_reference_registry.h"
@@ -20,11 +21,25 @@ std::string Bounded(const char *field, std::size_t size) {
   return std::string(field, strnlen(field, size));
 }
 
-std::string OwnerPath(Model &model, const void *record) {
-  for (auto &block : model.blocks())
-    if (block->record() == record) return block->path();
-  return record == model.root() ? model.name() : "(not a block of the model)";
-}
+// The block records of a model by address, made once per view, so that
+// naming each entry's owner does not walk the blocks.
+class Owners {
+ public:
+  explicit Owners(Model &model) : model_(model) {
+    for (auto &block : model.blocks())
+      paths_.emplace(block->record(), &block->path());
+  }
+  std::string pathOf(const void *record) const {
+    auto it = paths_.find(record);
+    if (it != paths_.end()) return *it->second;
+    return record == model_.root() ? model_.name()
+                                   : "(not a block of the model)";
+  }
+
+ private:
+  Model &model_;
+  std::unordered_map<const void *, const std::string *> paths_;
+};
 
 const char *StorageClassName(int storageClass) {
   switch (storageClass) {
@@ -56,7 +71,8 @@ const Record *Readable(const void *address) {
 }
 
 // The fields of an entry's Data, read only where it is a record of its kind.
-void DescribeData(Model &model, const DataReference &entry, EntryReport *e) {
+void DescribeData(const Owners &owners, const DataReference &entry,
+                  EntryReport *e) {
   if (entry.Data == nullptr) {
     e->fields.emplace_back("data", "none");
   } else if (e->type == IO_DEF_TYPE) {
@@ -65,7 +81,7 @@ void DescribeData(Model &model, const DataReference &entry, EntryReport *e) {
       e->fields.emplace_back("data", Opaque(entry.Data));
       return;
     }
-    e->fields.emplace_back("owner", OwnerPath(model, d->Owner));
+    e->fields.emplace_back("owner", owners.pathOf(d->Owner));
     e->fields.emplace_back("resource", Bounded(d->Resource, IO_DEF_TEXT_SIZE));
     e->fields.emplace_back("behavior", Bounded(d->Behavior, IO_DEF_TEXT_SIZE));
     e->fields.emplace_back("shareable", d->Shareable ? "yes" : "no");
@@ -76,7 +92,7 @@ void DescribeData(Model &model, const DataReference &entry, EntryReport *e) {
       e->fields.emplace_back("data", Opaque(entry.Data));
       return;
     }
-    e->fields.emplace_back("owner", OwnerPath(model, d->Owner));
+    e->fields.emplace_back("owner", owners.pathOf(d->Owner));
     e->fields.emplace_back("storage", StorageClassName(d->StorageClass));
     std::string data = "none";
     if (d->Array != nullptr && !embedded::isLiveArray(d->Array))
@@ -87,7 +103,7 @@ void DescribeData(Model &model, const DataReference &entry, EntryReport *e) {
              std::to_string(mxGetN(d->Array));
     e->fields.emplace_back("data", data);
   } else if (e->type == "vardec" || e->type == IO_RESOURCE_TYPE) {
-    e->fields.emplace_back("owner", OwnerPath(model, entry.Data));
+    e->fields.emplace_back("owner", owners.pathOf(entry.Data));
   }
 }
 
@@ -111,6 +127,7 @@ RegistryReport DescribeRegistry(Model &model) {
     r.damaged = true;
     if (r.damage.empty()) r.damage = what;
   };
+  const Owners owners(model);
   std::set<const DataReference *> seen;
   const DataReference *entry = root->First;
   // Past Count the walk goes on only to show what follows.
@@ -133,7 +150,7 @@ RegistryReport DescribeRegistry(Model &model) {
     e.type = Bounded(entry->Type, sizeof entry->Type);
     e.name = Bounded(entry->Name, sizeof entry->Name);
     e.beyondCount = i >= root->Count;
-    DescribeData(model, *entry, &e);
+    DescribeData(owners, *entry, &e);
     r.entries.push_back(std::move(e));
   }
   if (entry != nullptr)

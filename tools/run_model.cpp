@@ -16,6 +16,8 @@
 #include "tools/progress_line.h"
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #else
 #include <unistd.h>
@@ -307,6 +309,11 @@ int RunTool(int argc, char **argv) {
 // What fails to be allocated outside a block's call ends the run as a model
 // that could not be run, never as an abort.
 int main(int argc, char **argv) {
+#if defined(_WIN32)
+  // The report is the same bytes on every target: LF line ends, not the CR
+  // LF of the text mode.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   try {
     return RunTool(argc, argv);
   } catch (const std::bad_alloc &) {

@@ -11,7 +11,14 @@ namespace detail {
 
 void writeConsole(const std::string &text) {
   State &s = state();
-  s.console += text;
+  // What is kept until taken is bounded; past it the text is cut, once
+  // marked (the echo, when on, still shows everything).
+  if (s.console.size() + text.size() <= kMaxConsoleBytes) {
+    s.console += text;
+  } else if (s.console.size() <= kMaxConsoleBytes) {
+    s.console.append(text, 0, kMaxConsoleBytes - s.console.size());
+    s.console += kConsoleCut;
+  }
   if (s.echo) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);

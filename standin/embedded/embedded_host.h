@@ -92,7 +92,12 @@ ORVANE_MX_API void resetAllocationCount();
 // MATLAB's do. Only that one allocation fails.
 ORVANE_MX_API void failAllocation(std::size_t number);
 
-// Console lines written with mexPrintf.
+// Console lines written with mexPrintf. Up to kMaxConsoleBytes are kept
+// until taken or cleared; what comes after is dropped, marked once with
+// kConsoleCut.
+constexpr std::size_t kMaxConsoleBytes = std::size_t{16} << 20;
+constexpr const char *kConsoleCut =
+    "\n... (console output cut at 16777216 bytes)\n";
 ORVANE_MX_API std::string console();
 ORVANE_MX_API std::string takeConsole();
 ORVANE_MX_API void clearConsole();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <new>
+#include <queue>
 
 #include "standin/simhost/wired_simulation.h"
 
@@ -232,6 +234,10 @@ void WiredSimulation::resolveSampleTimes() {
     sim.offsets.assign(S->sampleTimes.offsetTimes,
                        S->sampleTimes.offsetTimes + S->sampleTimes.count);
   }
+  // The lines into each block, in model order, so that a pass does not go
+  // through every line for every block.
+  std::vector<std::vector<const Connection *>> into(all.size());
+  for (const Connection &c : model.connections) into[c.toBlock].push_back(&c);
   // An inherited time takes its driver's (the fastest of several, a
   // continuous one before any discrete one), carried along the lines.
   for (std::size_t pass = 0; pass <= all.size(); ++pass) {
@@ -241,9 +247,8 @@ void WiredSimulation::resolveSampleTimes() {
       for (std::size_t slot = 0; slot < sim.periods.size(); ++slot) {
         if (sim.periods[slot] != INHERITED_SAMPLE_TIME) continue;
         double best = INHERITED_SAMPLE_TIME, bestOffset = 0.0;
-        for (const Connection &c : model.connections) {
-          if (c.toBlock != static_cast<int>(b)) continue;
-          const BlockSimulation &driver = blocks[c.fromBlock];
+        for (const Connection *c : into[b]) {
+          const BlockSimulation &driver = blocks[c->fromBlock];
           for (std::size_t d = 0; d < driver.periods.size(); ++d) {
             const double period = driver.periods[d];
             if (period < 0.0) continue;
@@ -292,8 +297,20 @@ bool Size(std::vector<T> &vector, int_T count, const char *what,
 }  // namespace
 
 bool WiredSimulation::allocate() {
+  std::size_t b = 0;
+  // Within the bounds the memory may still not be there: the block whose
+  // simulation needed it ends the model.
+  try {
+    return allocateFrom(b);
+  } catch (const std::bad_alloc &) {
+    return fail(*model.blocks_[b],
+                "the host cannot have the memory of its simulation");
+  }
+}
+
+bool WiredSimulation::allocateFrom(std::size_t &b) {
   auto &all = model.blocks_;
-  for (std::size_t b = 0; b < all.size(); ++b) {
+  for (; b < all.size(); ++b) {
     Block &block = *all[b];
     SimStruct *S = block.record();
     BlockSimulation &sim = blocks[b];
@@ -322,16 +339,10 @@ bool WiredSimulation::allocate() {
       const ssInputPort &in = block.input(p);
       const int size = std::max(1, model.typeSize(in.dataType));
       const int width = std::max(0, in.width);
-      if (width > kMaxBlockVectorElements) {
-        // No block of a model without lines reads its inputs; one with
-        // lines gets a clear refusal rather than an allocation of any size.
-        if (model.connections.empty()) continue;
-        return fail(block, "input " + std::to_string(p) + " has width " +
-                               std::to_string(width) +
-                               "; this host hands a block at most " +
-                               std::to_string(kMaxBlockVectorElements) +
-                               " elements per input");
-      }
+      // No block of a model without lines reads its inputs: one too wide
+      // for the host to hand over simply gets no signal.
+      if (width > kMaxBlockVectorElements && model.connections.empty())
+        continue;
       const unsigned char *base = nullptr;
       if (const Connection *c = driverOf(static_cast<int>(b), p)) {
         Block &driver = *all[c->fromBlock];
@@ -341,10 +352,24 @@ bool WiredSimulation::allocate() {
         unconnected.push_back(block.path() + " input " + std::to_string(p));
       }
       if (base == nullptr) {
-        // An input no line feeds reads zero.
-        sim.zeroInputs[p].assign(static_cast<std::size_t>(width) * size, 0);
+        // An input no line feeds reads zero, from a buffer as bounded as an
+        // output's (in 64 bits: a 32-bit size_t could wrap).
+        const uint64_t bytes =
+            static_cast<uint64_t>(width) * static_cast<uint64_t>(size);
+        if (bytes > kMaxSignalBytes)
+          return fail(block, "input port " + std::to_string(p) + " needs " +
+                                 std::to_string(bytes) +
+                                 " bytes; the host allows at most " +
+                                 std::to_string(kMaxSignalBytes));
+        sim.zeroInputs[p].assign(static_cast<std::size_t>(bytes), 0);
         base = sim.zeroInputs[p].data();
       }
+      if (width > kMaxBlockVectorElements)
+        return fail(block, "input " + std::to_string(p) + " has width " +
+                               std::to_string(width) +
+                               "; this host hands a block at most " +
+                               std::to_string(kMaxBlockVectorElements) +
+                               " elements per input");
       for (int i = 0; i < width; ++i)
         sim.elements[p].push_back(base + static_cast<std::size_t>(i) * size);
       sim.inputs[p].signal = base;
@@ -374,17 +399,20 @@ bool WiredSimulation::sort() {
     next[c.fromBlock].push_back(c.toBlock);
     ++pending[c.toBlock];
   }
-  // Model file order among the blocks that are ready.
+  // Model file order among the blocks that are ready: the ready blocks wait
+  // in a heap by position, so that each pick does not scan the model.
   std::vector<bool> done(count, false);
+  std::priority_queue<int, std::vector<int>, std::greater<int>> ready;
+  for (int b = 0; b < count; ++b)
+    if (pending[b] == 0) ready.push(b);
   order.clear();
-  for (;;) {
-    int ready = -1;
-    for (int b = 0; b < count && ready < 0; ++b)
-      if (!done[b] && pending[b] == 0) ready = b;
-    if (ready < 0) break;
-    done[ready] = true;
-    order.push_back(ready);
-    for (int n : next[ready]) --pending[n];
+  while (!ready.empty()) {
+    const int first = ready.top();
+    ready.pop();
+    done[first] = true;
+    order.push_back(first);
+    for (int n : next[first])
+      if (--pending[n] == 0) ready.push(n);
   }
   if (static_cast<int>(order.size()) == count) return true;
 
@@ -439,7 +467,11 @@ bool Model::compileModel() {
     for (auto &block : blocks_) {
       if (!methodCall(*block, SS_CALL_INITIALIZE_SAMPLE_TIMES)) return false;
       block->sampleTimesSet_ = true;
-      block->attachOutputSignals();
+      std::string refused;
+      if (!block->attachOutputSignals(&refused)) {
+        error_ = block->path() + ": " + refused;
+        return false;
+      }
       if (compileProgress) compileProgress(++done);
     }
   }

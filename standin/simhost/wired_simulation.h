@@ -42,6 +42,8 @@ struct WiredSimulation {
   bool checkWiring();
   void resolveSampleTimes();
   bool allocate();
+  // allocate()'s work, block by block from b; b names the block at hand.
+  bool allocateFrom(std::size_t &b);
   bool sort();
 
   // Run pieces.

@@ -1,7 +1,8 @@
 # Renders the runner's graph of example models with Graphviz's dot and
-# looks for what each must show.
+# looks for what each must show. EMULATOR, when given, runs the runner (a
+# cross-built one).
 function(render name)
-  execute_process(COMMAND ${RUNNER} --dot --modules ${MODULES}
+  execute_process(COMMAND ${EMULATOR} ${RUNNER} --dot --modules ${MODULES}
                           ${MODELS}/${name}.model
                   COMMAND ${DOT} -Tsvg -o ${OUT}/${name}.svg
                   RESULTS_VARIABLE _status ERROR_VARIABLE _err)

@@ -1,12 +1,13 @@
 # Each case: a model of blocks, the runner's options, the exit status and
-# what its standard output must hold.
+# what its standard output must hold. EMULATOR, when given, runs the runner
+# (a cross-built one).
 set(_failures "")
 file(MAKE_DIRECTORY ${WORK})
 
 function(expect name blocks status regex)
   set(_model ${WORK}/${name}.model)
   file(WRITE ${_model} "model ${name}\n${blocks}")
-  execute_process(COMMAND ${RUNNER} --modules ${MODULES} ${ARGN} ${_model}
+  execute_process(COMMAND ${EMULATOR} ${RUNNER} --modules ${MODULES} ${ARGN} ${_model}
                   OUTPUT_VARIABLE _out ERROR_VARIABLE _err
                   RESULT_VARIABLE _status)
   if(NOT _status STREQUAL "${status}" OR NOT _out MATCHES "${regex}")

@@ -9,7 +9,11 @@
 // nothing (but the empty registry root a failed first addition leaves, as
 // the registry documents); a model whose blocks all terminated leaves no
 // registry entry.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -156,11 +160,15 @@ std::string ModelText(fuzz::Input &in) {
 // coverage counters of every instrumented module it has seen, which an
 // unload would take away under it. The runner's own loads then only count.
 const bool kModulesPinned = [] {
-  for (const BlockKind &kind : kKinds)
-    dlopen(
-        (std::string(MODULE_DIR) + "/" + kind.module + simhost::ModuleSuffix())
-            .c_str(),
-        RTLD_NOW | RTLD_NODELETE);
+  for (const BlockKind &kind : kKinds) {
+    const std::string path =
+        std::string(MODULE_DIR) + "/" + kind.module + simhost::ModuleSuffix();
+#if defined(_WIN32)
+    LoadLibraryA(path.c_str());  // never freed
+#else
+    dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE);
+#endif
+  }
   return true;
 }();
 

@@ -114,4 +114,19 @@ TEST_F(RegistryModulesTest, LastRemovalReleasesTheRootInEitherModule) {
   }
 }
 
+// mexErrMsgTxt, called in a module, ends the call in the services library
+// that the host and every module share: the text reaches the host, the
+// call's memory is released, and the next call of either module runs.
+TEST_F(RegistryModulesTest, CallEndedInAModuleReachesTheHost) {
+  simhost::Block &end1 = block(*one_, "end1", "end stopped");
+  simhost::Block &add2 = block(*two_, "add2", "add io_def after");
+  simhost::Block &remove1 = block(*one_, "remove1", "remove io_def after");
+  EXPECT_EQ(run(end1, false), "");
+  EXPECT_EQ(model_.error(), "m/end1: stopped");
+  EXPECT_EQ(embedded::liveCallBlocks(), 0u);
+  EXPECT_EQ(embedded::liveCallArrays(), 0u);
+  EXPECT_EQ(run(add2), "add io_def after: 2\n");
+  EXPECT_EQ(run(remove1), "remove io_def after: 1\n");
+}
+
 }  // namespace

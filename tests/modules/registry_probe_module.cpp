@@ -6,6 +6,7 @@
 //   "remove <type> <name>"  RemoveDataReference
 //   "vardec <name>"         CreateVarDec
 //   "unvardec <name>"       DeleteVarDec
+//   "end <text>"            ends the call through mexErrMsgTxt
 // Built into two modules, each with its own copy of the support library.
 #include <sstream>
 #include <string>
@@ -48,6 +49,9 @@ void runOperation(SimStruct *S) {
     mexPrintf("%s: %d\n", text.c_str(), CreateVarDec(S, first.c_str()));
   } else if (op == "unvardec") {
     mexPrintf("%s: %d\n", text.c_str(), DeleteVarDec(S, first.c_str()));
+  } else if (op == "end") {
+    // Unwinds through this module's frames, the strings above among them.
+    mexErrMsgTxt(first.c_str());
   } else {
     ssSetErrorStatus(S, "unknown registry operation");
   }

@@ -1,7 +1,9 @@
 # Runs the model runner on one model file, optionally under a virtual memory
 # limit (ULIMIT, in KiB, through the shell), and checks its exit status and
 # that its output (standard output and error together) holds EXPECT.
-set(_command ${RUNNER} --modules ${MODULES} ${OPTIONS} ${MODEL})
+separate_arguments(_options UNIX_COMMAND "${OPTIONS}")
+# EMULATOR, when given, runs the runner (a cross-built one).
+set(_command ${EMULATOR} ${RUNNER} --modules ${MODULES} ${_options} ${MODEL})
 if(ULIMIT)
   list(JOIN _command " " _line)
   set(_command sh -c "ulimit -v ${ULIMIT} && exec ${_line}")

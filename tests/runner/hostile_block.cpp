@@ -9,6 +9,7 @@
 //   7    claims two VarDec names and lowers the registry's Count by one,
 //        so that the list holds an entry past Count until terminate puts
 //        Count back and deletes both
+//   8 N  declares two double input ports, of width 1 and N
 #include <cstring>
 
 #include "host/sfunction_entry.h"
@@ -34,7 +35,13 @@ void mdlInitializeSizes(SimStruct *S) {
   }
   const int action = Action(S);
   if (action == 4) throw 42;
-  ssSetNumInputPorts(S, action == 6 ? Amount(S) : 0);
+  ssSetNumInputPorts(S, action == 6 ? Amount(S) : action == 8 ? 2 : 0);
+  if (action == 8) {
+    ssSetInputPortWidth(S, 0, 1);
+    ssSetInputPortWidth(S, 1, Amount(S));
+    ssSetInputPortDataType(S, 0, SS_DOUBLE);
+    ssSetInputPortDataType(S, 1, SS_DOUBLE);
+  }
   if (action == 2) {
     if (!ssSetNumOutputPorts(S, 1)) return;
     ssSetOutputPortWidth(S, 0, Amount(S));

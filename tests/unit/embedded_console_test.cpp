@@ -2,6 +2,7 @@
 // MATLAB services.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "standin/embedded/embedded_host.h"
@@ -43,6 +44,20 @@ TEST_F(EmbeddedConsoleTest, PrintfAppendsWithoutTruncation) {
   mexPrintf("gone");
   embedded::clearConsole();
   EXPECT_EQ(embedded::takeConsole(), "");
+}
+
+// A block that prints without end (every step of a long run) cannot make
+// the host hold its console text without bound.
+TEST_F(EmbeddedConsoleTest, KeepsABoundedConsoleUntilTaken) {
+  const std::string chunk(1 << 20, 'c');
+  for (int i = 0; i < 20; ++i) mexPrintf("%s", chunk.c_str());
+  mexPrintf("after the cut");
+  const std::string kept = embedded::takeConsole();
+  EXPECT_EQ(kept.size(),
+            embedded::kMaxConsoleBytes + std::strlen(embedded::kConsoleCut));
+  EXPECT_EQ(kept.substr(embedded::kMaxConsoleBytes), embedded::kConsoleCut);
+  mexPrintf("fresh");
+  EXPECT_EQ(embedded::takeConsole(), "fresh");
 }
 
 TEST_F(EmbeddedConsoleTest, EchoAlsoWritesToStdout) {

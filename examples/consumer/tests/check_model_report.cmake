@@ -3,7 +3,8 @@
 # "exit <status>". A model line "# run: <options>" gives the run's further
 # options. FORMAT "check" runs it with --check: the text report and
 # status, and a check that finds nothing. FORMAT csv compares the traces
-# that --csv writes instead.
+# that --csv writes instead. EMULATOR, when given, runs the runner (a
+# cross-built one).
 set(_args --modules ${MODULES})
 file(STRINGS ${MODEL} _run REGEX "^# run: ")
 if(_run)
@@ -18,7 +19,10 @@ elseif(FORMAT STREQUAL "csv")
 elseif(FORMAT STREQUAL "check")
   list(APPEND _args --check)
 endif()
-execute_process(COMMAND ${RUNNER} ${_args} ${MODEL}
+# The emulator (tools/wine-exec) hands the output on as written: the report
+# has LF line ends on every target.
+set(ENV{ORVANE_WINE_KEEP_CR} 1)
+execute_process(COMMAND ${EMULATOR} ${RUNNER} ${_args} ${MODEL}
                 OUTPUT_VARIABLE _out ERROR_VARIABLE _err
                 RESULT_VARIABLE _status)
 if(FORMAT STREQUAL "csv")

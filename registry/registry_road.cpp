@@ -1,0 +1,342 @@
+#include "registry/registry_road.h"
+
+#include <inttypes.h>
+#include <string.h>
+
+#include "registry/registry_message.h"
+
+namespace orvane {
+namespace registry {
+
+namespace {
+
+const char kCollisionMessage[] =
+    "\nReference to names: '%s' and '%s',\nwhich differ only by upper/lower "
+    "case.\nNames must match exactly, or be totally unique.";
+
+void reportDamage(SimStruct *S) {
+  mexPrintf("DataReference list corrupted\n");
+  DebugDataReferences(S);
+}
+
+bool sameKey(const char *type, const char *name, const char *otherType,
+             const char *otherName) {
+  return strcmp(type, otherType) == 0 && strcmp(name, otherName) == 0;
+}
+
+// The test every walk of the operations applies, for an entry whose fields
+// may be unterminated.
+bool passes(const DataReference *entry, const TypeKey &type,
+            const NameKey &name) {
+  return mayMatch(entry, type, name) &&
+         compareName(entry->Name, name) != NameMatch::kDifferent;
+}
+
+}  // namespace
+
+void RegistryRoad::forgetAll() {
+  for (int i = 0; i < size_; ++i) {
+    answers_[i].known = false;
+    answers_[i].inWalk = false;
+  }
+  walking_ = false;
+}
+
+void RegistryRoad::dropWalk() {
+  for (int i = 0; i < size_; ++i) answers_[i].inWalk = false;
+  walking_ = false;
+}
+
+// Anything that changed the list behind the road's back makes every answer
+// unknown; within one operation nothing does, but the answers must never
+// outlive the list they describe.
+void RegistryRoad::follow(DataReferenceRoot *root) {
+  if (root == root_ && root->Count == count_ && root->First == first_) return;
+  root_ = root;
+  count_ = root->Count;
+  first_ = root->First;
+  forgetAll();
+}
+
+int RegistryRoad::answerFor(DataReferenceRoot *root, const char *type,
+                            const char *name) {
+  follow(root);
+  int i = 0;
+  while (i < size_ && !sameKey(type, name, answers_[i].type, answers_[i].name))
+    ++i;
+  if (i == size_) {
+    if (size_ == kMaxAnswers) {
+      size_ = 0;
+      walking_ = false;
+      i = 0;
+    }
+    Answer &answer = answers_[size_++];
+    strcpy(answer.type, type);
+    strcpy(answer.name, name);
+    answer.known = false;
+    answer.inWalk = false;
+  }
+  resolve(root, i);
+  return i;
+}
+
+// Walks until the wanted answer is known, testing every unknown key at each
+// entry; a walk that already passed entries for the wanted key goes on from
+// where it stopped.
+void RegistryRoad::resolve(DataReferenceRoot *root, int wanted) {
+  if (answers_[wanted].known) return;
+  if (!walking_ || !answers_[wanted].inWalk) {
+    walker_ = Walker(root);
+    walking_ = true;
+    for (int i = 0; i < size_; ++i) answers_[i].inWalk = !answers_[i].known;
+  }
+  TypeKey types[kMaxAnswers];
+  NameKey names[kMaxAnswers];
+  for (int i = 0; i < size_; ++i) {
+    if (!answers_[i].inWalk) continue;
+    types[i] = TypeKey(answers_[i].type);
+    names[i] = NameKey(answers_[i].name);
+  }
+  const WalkEnd end = walker_.run([&](DataReference *entry) {
+    for (int i = 0; i < size_; ++i) {
+      Answer &answer = answers_[i];
+      if (!answer.inWalk || !passes(entry, types[i], names[i])) continue;
+      answer.known = true;
+      answer.inWalk = false;
+      answer.entry = entry;
+      answer.previous = walker_.previous();
+      answer.index = walker_.index();
+      answer.damaged = false;
+    }
+    return answers_[wanted].known;
+  });
+  if (end.stoppedAt != nullptr) return;
+  // The walk is over: every key still open has no entry.
+  for (int i = 0; i < size_; ++i) {
+    Answer &answer = answers_[i];
+    if (!answer.inWalk) continue;
+    answer.known = true;
+    answer.inWalk = false;
+    answer.entry = nullptr;
+    answer.damaged = end.damaged;
+  }
+  walking_ = false;
+}
+
+// A new entry at the head: it is the first entry for every key it passes,
+// and every other answer's entry moves one position on. A miss stays a miss
+// with the same damage, as the walk now visits the new entry and then the
+// same entries as before, and the same link follows the last of them (with
+// Count 0, the old First).
+void RegistryRoad::noteAdded(DataReference *entry) {
+  ++count_;
+  first_ = entry;
+  dropWalk();
+  for (int i = 0; i < size_; ++i) {
+    Answer &answer = answers_[i];
+    if (!answer.known) continue;
+    if (strcmp(entry->Type, answer.type) == 0 &&
+        sameTextIgnoringCase(entry->Name, answer.name,
+                             DATA_REFERENCE_NAME_SIZE)) {
+      answer.entry = entry;
+      answer.previous = nullptr;
+      answer.index = 0;
+      answer.damaged = false;
+    } else if (answer.entry != nullptr) {
+      ++answer.index;
+      if (answer.previous == nullptr) answer.previous = entry;
+    }
+  }
+}
+
+// An entry unlinked: the key it answered must be walked for again; the
+// others keep their entries, which move up behind it. A miss stays a miss
+// with the same damage: the removed entry was not on a loop (the removal
+// checks that), and a list longer than Count stays longer.
+void RegistryRoad::noteRemoved(const DataReference *entry,
+                               DataReference *previous, DataReference *next,
+                               uint32_t index) {
+  --count_;
+  if (first_ == entry) first_ = next;
+  dropWalk();
+  for (int i = 0; i < size_; ++i) {
+    Answer &answer = answers_[i];
+    if (!answer.known || answer.entry == nullptr) continue;
+    if (answer.entry == entry) {
+      answer.known = false;
+      continue;
+    }
+    if (answer.previous == entry) answer.previous = previous;
+    if (answer.index > index) --answer.index;
+  }
+}
+
+void RegistryRoad::Prepare(std::initializer_list<RoadKey> keys) {
+  int first = -1;
+  for (const RoadKey &key : keys) {
+    if (checkTexts(key.type, key.name) != TextCheck::kFits) continue;
+    int i = 0;
+    while (i < size_ &&
+           !sameKey(key.type, key.name, answers_[i].type, answers_[i].name))
+      ++i;
+    if (i == size_) {
+      if (size_ == kMaxAnswers) break;
+      Answer &answer = answers_[size_++];
+      strcpy(answer.type, key.type);
+      strcpy(answer.name, key.name);
+      answer.known = false;
+      answer.inWalk = false;
+    }
+    if (first < 0) first = i;
+  }
+  DataReferenceRoot *root = validRoot(S_);
+  if (root == nullptr || first < 0) return;
+  follow(root);
+  // The walk stops once the first key is answered; the others are answered
+  // on the way or by going on later.
+  walker_ = Walker(root);
+  walking_ = true;
+  for (int i = 0; i < size_; ++i) answers_[i].inWalk = !answers_[i].known;
+  resolve(root, first);
+}
+
+void *RegistryRoad::Find(const char *type, const char *name) {
+  // A text that cannot be stored names no entry.
+  if (checkTexts(type, name) != TextCheck::kFits) return nullptr;
+  DataReferenceRoot *root = validRoot(S_);
+  if (root == nullptr) return nullptr;
+
+  const Answer &answer = answers_[answerFor(root, type, name)];
+  if (answer.entry != nullptr) {
+    if (compareName(answer.entry->Name, NameKey(name)) == NameMatch::kExact)
+      return answer.entry->Data;
+    // Equal to the terminated given name, so the field is terminated too.
+    SetRegistryMessage(S_, kCollisionMessage, name, answer.entry->Name);
+    return nullptr;
+  }
+  if (answer.damaged) reportDamage(S_);
+  return nullptr;
+}
+
+int RegistryRoad::Add(const char *type, const char *name, void *data) {
+  // Refused before anything is stored, so no root is created for them.
+  switch (checkTexts(type, name)) {
+    case TextCheck::kMissing:
+      mexPrintf("DataReference type or name missing\n");
+      return 0;
+    case TextCheck::kTypeTooLong:
+      mexPrintf("DataReference type too long\n");
+      return 0;
+    case TextCheck::kNameTooLong:
+      mexPrintf("DataReference name too long\n");
+      return 0;
+    case TextCheck::kFits:
+      break;
+  }
+
+  DataReferenceRoot *root = heldRoot(S_);
+  if (root == nullptr) {
+    root =
+        static_cast<DataReferenceRoot *>(mxMalloc(sizeof(DataReferenceRoot)));
+    if (root == nullptr) {
+      mexPrintf("Failed to create root reference\n");
+      return 0;
+    }
+    mexMakeMemoryPersistent(root);
+    memset(root, 0, sizeof(*root));  // First null, Count 0, Deleting 0
+    root->MagicNumber = DATA_REFERENCE_MAGIC_NUMBER;
+    ssSetUserData(rootRecord(S_), root);
+  }
+
+  if (root->MagicNumber != DATA_REFERENCE_MAGIC_NUMBER) {
+    mexPrintf(
+        "Model root UserData field points to something that doesn't have the "
+        "correct magic number\n");
+    mexPrintf("UserData address: (%" PRIxPTR
+              ")  Found MagicNumber: (%x)  "
+              "Correct MagicNumber: (%x)\n",
+              reinterpret_cast<uintptr_t>(root),
+              static_cast<unsigned>(root->MagicNumber),
+              static_cast<unsigned>(DATA_REFERENCE_MAGIC_NUMBER));
+    return 0;
+  }
+
+  const Answer &answer = answers_[answerFor(root, type, name)];
+  if (answer.entry != nullptr) {
+    if (compareName(answer.entry->Name, NameKey(name)) == NameMatch::kExact) {
+      answer.entry->Data = data;
+      return 1;
+    }
+    SetRegistryMessage(S_, kCollisionMessage, name, answer.entry->Name);
+    return 0;
+  }
+  if (answer.damaged) {
+    reportDamage(S_);
+    return 0;
+  }
+
+  DataReference *entry =
+      static_cast<DataReference *>(mxMalloc(sizeof(DataReference)));
+  if (entry == nullptr) {
+    mexPrintf("Failed to create new data reference\n");
+    DebugDataReferences(S_);
+    return 0;
+  }
+  mexMakeMemoryPersistent(entry);
+  memset(entry, 0, sizeof(*entry));
+  strcpy(entry->Name, name);
+  strcpy(entry->Type, type);
+  entry->Data = data;
+  entry->Next = root->First;
+  root->First = entry;
+  ++root->Count;
+  noteAdded(entry);
+  return 2;
+}
+
+int RegistryRoad::Remove(const char *type, const char *name) {
+  if (checkTexts(type, name) != TextCheck::kFits) return 0;
+  DataReferenceRoot *root = validRoot(S_);
+  if (root == nullptr || root->Count == 0) return 0;
+
+  const Answer &answer = answers_[answerFor(root, type, name)];
+  DataReference *entry = answer.entry;
+  if (entry == nullptr) {
+    if (answer.damaged) reportDamage(S_);
+    return 0;
+  }
+  DataReference *previous = answer.previous;
+  const uint32_t index = answer.index;
+
+  DataReference **link = previous != nullptr ? &previous->Next : &root->First;
+  DataReference *next = entry->Next;
+  *link = next;
+  --root->Count;
+  // In a cycle the entry may still be reachable through another link; it
+  // cannot be released then without leaving the walk a freed entry. The
+  // entries before it are distinct and unchanged but for the relinked one,
+  // so only the rest of the walk, from its successor, can lead back to it.
+  if (root->Count > index && visits(next, root->Count - index, entry)) {
+    *link = entry;
+    ++root->Count;
+    reportDamage(S_);
+    return 0;
+  }
+
+  noteRemoved(entry, previous, next, index);
+  root->Deleting = 1;
+  entry->Data = nullptr;
+  entry->Next = nullptr;
+  mxFree(entry);
+  if (root->Count == 0) {
+    root->MagicNumber = 0;
+    mxFree(root);
+    ssSetUserData(rootRecord(S_), nullptr);
+    root_ = nullptr;
+    forgetAll();
+  }
+  return 1;
+}
+
+}  // namespace registry
+}  // namespace orvane
