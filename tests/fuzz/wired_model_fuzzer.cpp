@@ -6,7 +6,11 @@
 // Whatever the model, the run ends with a report or a refusal that names
 // its place, every error belongs to a block, the trace has a row per step
 // run, and once the model is gone the host holds nothing.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -56,11 +60,15 @@ std::string ModelText(fuzz::Input &in, unsigned *blocks) {
 // coverage counters of every instrumented module it has seen, which an
 // unload would take away under it. The runner's own loads then only count.
 const bool kModulesPinned = [] {
-  for (const BlockKind &kind : kKinds)
-    dlopen(
-        (std::string(MODULE_DIR) + "/" + kind.module + simhost::ModuleSuffix())
-            .c_str(),
-        RTLD_NOW | RTLD_NODELETE);
+  for (const BlockKind &kind : kKinds) {
+    const std::string path =
+        std::string(MODULE_DIR) + "/" + kind.module + simhost::ModuleSuffix();
+#if defined(_WIN32)
+    LoadLibraryA(path.c_str());  // never freed
+#else
+    dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE);
+#endif
+  }
   return true;
 }();
 
