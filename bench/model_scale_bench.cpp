@@ -3,7 +3,7 @@
 // pairs of an I/O definition block and a reference to it; the time per
 // block, its growth per ten times the blocks, and from a run of its own the
 // peak resident memory per block of the largest protocol model.
-//   --brief   only the 1k and 10k sizes, once each
+//   --brief   only the 1k and 10k sizes, each run once
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,12 +102,14 @@ std::string PerBlock(double seconds, int blocks) {
 // Rows for one kind of model at growing sizes: the time per block of each,
 // and the growth of the whole run per ten times the blocks.
 bool Report(const char *kind, std::string (*model)(int),
-            const std::vector<int> &sizes, double growthGoal) {
+            const std::vector<int> &sizes, double growthGoal, bool brief) {
   double previous = 0;
   int previousN = 0;
   for (int n : sizes) {
     const std::string text = model(n);
-    const double seconds = Fastest(text, n <= 1000 ? 5 : n <= 10000 ? 2 : 1);
+    // As many runs of each size up to 10k, so that their best are alike.
+    const int runs = brief ? 1 : n <= 10000 ? 3 : 1;
+    const double seconds = Fastest(text, runs);
     if (seconds < 0) return false;
     bench::FigureRow("8", std::string(kind) + ", N=" + std::to_string(n),
                      PerBlock(seconds, n),
@@ -148,10 +150,10 @@ int main(int argc, char **argv) {
   std::vector<int> sizes = {1000, 10000};
   if (!brief) sizes.push_back(kLargest);
   if (!Report("protocol model, compile + 10 steps + terminate", ProtocolModel,
-              sizes, 12))
+              sizes, 12, brief))
     return 1;
-  if (!Report("definition + reference pairs, same", PairModel, {1000, 10000},
-              0))
+  if (!Report("definition + reference pairs, same", PairModel, {1000, 10000}, 0,
+              brief))
     return 1;
   if (!brief) {
     if (peak < 0) return 1;

@@ -90,27 +90,31 @@ void RegistryRoad::resolve(DataReferenceRoot *root, int wanted) {
     walking_ = true;
     for (int i = 0; i < size_; ++i) answers_[i].inWalk = !answers_[i].known;
   }
-  TypeKey types[kMaxAnswers];
-  NameKey names[kMaxAnswers];
-  for (int i = 0; i < size_; ++i) {
-    if (!answers_[i].inWalk) continue;
-    types[i] = TypeKey(answers_[i].type);
-    names[i] = NameKey(answers_[i].name);
-  }
-  const WalkEnd end = walker_.run([&](DataReference *entry) {
-    for (int i = 0; i < size_; ++i) {
-      Answer &answer = answers_[i];
-      if (!answer.inWalk || !passes(entry, types[i], names[i])) continue;
+  int pending = 0;
+  for (int i = 0; i < size_; ++i) pending += answers_[i].inWalk;
+  WalkEnd end{nullptr, nullptr, false};
+  if (pending == 1) {
+    // The walk of a single lookup: the test alone, with nothing to record
+    // on the way.
+    Answer &answer = answers_[wanted];
+    const TypeKey type(answer.type);
+    const NameKey name(answer.name);
+    end = walker_.run([&](DataReference *entry, DataReference *, uint32_t) {
+      return passes(entry, type, name);
+    });
+    if (end.stoppedAt != nullptr) {
       answer.known = true;
       answer.inWalk = false;
-      answer.entry = entry;
-      answer.previous = walker_.previous();
-      answer.index = walker_.index();
+      answer.entry = end.stoppedAt;
+      answer.previous = end.previous;
+      answer.index = end.index;
       answer.damaged = false;
+      return;
     }
-    return answers_[wanted].known;
-  });
-  if (end.stoppedAt != nullptr) return;
+  } else {
+    end = walkForSeveral(wanted);
+    if (end.stoppedAt != nullptr) return;
+  }
   // The walk is over: every key still open has no entry.
   for (int i = 0; i < size_; ++i) {
     Answer &answer = answers_[i];
@@ -121,6 +125,31 @@ void RegistryRoad::resolve(DataReferenceRoot *root, int wanted) {
     answer.damaged = end.damaged;
   }
   walking_ = false;
+}
+
+// Every open key tested at each entry; the walk stops at wanted's entry.
+WalkEnd RegistryRoad::walkForSeveral(int wanted) {
+  TypeKey types[kMaxAnswers];
+  NameKey names[kMaxAnswers];
+  for (int i = 0; i < size_; ++i) {
+    if (!answers_[i].inWalk) continue;
+    types[i] = TypeKey(answers_[i].type);
+    names[i] = NameKey(answers_[i].name);
+  }
+  return walker_.run(
+      [&](DataReference *entry, DataReference *previous, uint32_t index) {
+        for (int i = 0; i < size_; ++i) {
+          Answer &answer = answers_[i];
+          if (!answer.inWalk || !passes(entry, types[i], names[i])) continue;
+          answer.known = true;
+          answer.inWalk = false;
+          answer.entry = entry;
+          answer.previous = previous;
+          answer.index = index;
+          answer.damaged = false;
+        }
+        return answers_[wanted].known;
+      });
 }
 
 // A new entry at the head: it is the first entry for every key it passes,

@@ -63,6 +63,7 @@ class RegistryRoad {
 
   int answerFor(DataReferenceRoot *root, const char *type, const char *name);
   void resolve(DataReferenceRoot *root, int wanted);
+  WalkEnd walkForSeveral(int wanted);
   void follow(DataReferenceRoot *root);
   void forgetAll();
   void dropWalk();

@@ -156,43 +156,91 @@ class Walker {
   explicit Walker(const DataReferenceRoot *root)
       : count_(root->Count), entry_(root->First), mark_(root->First) {}
 
-  // The entry being tested, while a test runs: the one visited before it
-  // and its position.
-  DataReference *previous() const { return previous_; }
-  uint32_t index() const { return index_; }
-
+  // The test is given each entry, the one visited before it and its
+  // position.
   template <typename Test>
   WalkEnd run(Test &&matches) {
     if (done_) return end_;
+    // The state in locals while walking, so that it stays in registers.
+    Cursor at{previous_, entry_, mark_, index_, moveMarkAt_};
     if (stopped_) {
       stopped_ = false;
-      if (!step()) return finish({nullptr, previous_, true});
+      if (!step(at)) return finish(at, {nullptr, at.previous, true});
     }
-    while (entry_ != nullptr && index_ < count_) {
-      ORVANE_REGISTRY_VISIT();
-      if (matches(entry_)) {
-        stopped_ = true;
-        return {entry_, previous_, false, index_};
+    const uint32_t count = count_;
+    while (at.entry != nullptr && at.index < count) {
+      // Runs of steps up to the next move of the mark or to Count, so that
+      // a step only tests, follows Next and compares with the mark.
+      const uint32_t base = at.index;
+      const uint64_t untilMark = at.moveMarkAt - base;
+      const uint32_t run = untilMark < count - base
+                               ? static_cast<uint32_t>(untilMark)
+                               : count - base;
+      DataReference *previous = at.previous;
+      DataReference *entry = at.entry;
+      const DataReference *const mark = at.mark;
+      uint32_t k = 0;
+      while (k < run && entry != nullptr) {
+        ORVANE_REGISTRY_VISIT();
+        if (matches(entry, previous, base + k)) {
+          at.previous = previous;
+          at.entry = entry;
+          at.index = base + k;
+          keep(at);
+          stopped_ = true;
+          return {entry, previous, false, base + k};
+        }
+        previous = entry;
+        entry = entry->Next;
+        ++k;
+        if (entry == mark) {
+          at.previous = previous;
+          at.entry = entry;
+          at.index = base + k;
+          return finish(at, {nullptr, previous, true});
+        }
       }
-      if (!step()) return finish({nullptr, previous_, true});
+      at.previous = previous;
+      at.entry = entry;
+      at.index = base + k;
+      if (at.index == at.moveMarkAt) {
+        at.mark = at.entry;
+        at.moveMarkAt = 2 * at.moveMarkAt + 1;  // after 1, 3, 7, 15, ... steps
+      }
     }
-    return finish({nullptr, previous_, entry_ != nullptr});
+    return finish(at, {nullptr, at.previous, at.entry != nullptr});
   }
 
  private:
+  struct Cursor {
+    DataReference *previous;
+    DataReference *entry;
+    const DataReference *mark;
+    uint32_t index;
+    uint64_t moveMarkAt;
+  };
+
   // False when the next entry repeats one already visited.
-  bool step() {
-    previous_ = entry_;
-    entry_ = entry_->Next;
-    ++index_;
-    if (entry_ == mark_) return false;
-    if (index_ == moveMarkAt_) {
-      mark_ = entry_;
-      moveMarkAt_ = 2 * moveMarkAt_ + 1;  // after 1, 3, 7, 15, ... steps
+  static bool step(Cursor &at) {
+    at.previous = at.entry;
+    at.entry = at.entry->Next;
+    ++at.index;
+    if (at.entry == at.mark) return false;
+    if (at.index == at.moveMarkAt) {
+      at.mark = at.entry;
+      at.moveMarkAt = 2 * at.moveMarkAt + 1;  // after 1, 3, 7, 15, ... steps
     }
     return true;
   }
-  WalkEnd finish(WalkEnd end) {
+  void keep(const Cursor &at) {
+    previous_ = at.previous;
+    entry_ = at.entry;
+    mark_ = at.mark;
+    index_ = at.index;
+    moveMarkAt_ = at.moveMarkAt;
+  }
+  WalkEnd finish(const Cursor &at, WalkEnd end) {
+    keep(at);
     done_ = true;
     end_ = end;
     return end;
@@ -212,7 +260,8 @@ class Walker {
 template <typename Test>
 WalkEnd search(const DataReferenceRoot *root, Test &&matches) {
   Walker walker(root);
-  return walker.run(matches);
+  return walker.run([&matches](DataReference *entry, DataReference *,
+                               uint32_t) { return matches(entry); });
 }
 
 // True when a bounded walk of count entries from first would visit entry.

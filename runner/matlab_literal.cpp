@@ -479,15 +479,15 @@ mxArray *Build(const Value &value) {
 bool ParseMatlabValues(const std::string &text, std::vector<mxArray *> *values,
                        std::string *error) {
   LiteralError refusal;
-  const bool parsed = ParseMatlabValues(text, values, &refusal);
+  const bool parsed = ParseMatlabValuesAt(text, values, &refusal);
   if (!parsed && error != nullptr)
     *error =
         "column " + std::to_string(refusal.column) + ": " + refusal.message;
   return parsed;
 }
 
-bool ParseMatlabValues(const std::string &text, std::vector<mxArray *> *values,
-                       LiteralError *error) {
+bool ParseMatlabValuesAt(const std::string &text,
+                         std::vector<mxArray *> *values, LiteralError *error) {
   std::vector<Value> parsed;
   try {
     if (text.size() >

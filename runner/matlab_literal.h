@@ -35,13 +35,14 @@ namespace simhost {
 bool ParseMatlabValues(const std::string &text, std::vector<mxArray *> *values,
                        std::string *error);
 
-// The same, with the refusal's column (as above) and text apart.
+// The same, with the refusal's column (as above) and text apart; error may
+// be null. A name of its own, so that a null error stays unambiguous.
 struct LiteralError {
   std::size_t column = 0;
   std::string message;
 };
-bool ParseMatlabValues(const std::string &text, std::vector<mxArray *> *values,
-                       LiteralError *error);
+bool ParseMatlabValuesAt(const std::string &text,
+                         std::vector<mxArray *> *values, LiteralError *error);
 
 }  // namespace simhost
 

@@ -28,8 +28,9 @@ namespace simhost {
 // end such as /dev/zero, is refused before it is held in memory. Lines and
 // parameters are bounded by it.
 constexpr std::size_t kMaxModelFileBytes = std::size_t{16} << 20;
-// A model holds at most this many blocks.
-constexpr std::size_t kMaxModelBlocks = 65536;
+// A model holds at most this many blocks: models of 100,000 blocks run,
+// with room to spare.
+constexpr std::size_t kMaxModelBlocks = 262144;
 
 // A refusal of a model; line 0 when it has no position in the file.
 struct ModelError {

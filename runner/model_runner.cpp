@@ -119,7 +119,7 @@ class Run {
       try {
         ended = embedded::runCall(
             [&] {
-              parsed = ParseMatlabValues(line.params, &params, &parseError);
+              parsed = ParseMatlabValuesAt(line.params, &params, &parseError);
               if (!parsed) return;
               model_.addBlock(
                   line.name, *module,

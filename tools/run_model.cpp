@@ -47,12 +47,14 @@ enum OptionId {
 const std::vector<cli::Option> kOptions = {
     {"json", 0, nullptr, "write the report as JSON"},
     {"dot", 0, nullptr,
-     "write the model as a Graphviz graph instead of the report:\n"
-     "blocks, what each created in the registry, damage in red"},
+     "write the model as a Graphviz graph instead of the\n"
+     "report: blocks, connections, what each block created\n"
+     "in the registry, damage in red"},
     {"check", 0, nullptr,
-     "after terminate, list what each block left behind: memory made\n"
-     "persistent and never freed, registry entries, registry damage,\n"
-     "an error status set at terminate (exit 3 when anything is found)"},
+     "after terminate, list what each block left behind:\n"
+     "memory made persistent and never freed, registry\n"
+     "entries, registry damage, an error status set at\n"
+     "terminate (exit 3 when anything is found)"},
     {"steps", 0, "N", "simulate N steps, 0 to 1000000000 (default 1)"},
     {"modules", 0, "DIR",
      "look module names up in DIR first (may be repeated)"},
@@ -67,7 +69,8 @@ const std::vector<cli::Option> kOptions = {
      "(may be repeated)"},
     {"csv", 0, "FILE", "also write the traces to FILE as CSV"},
     {"quiet", 'q', nullptr,
-     "no progress line (shown only when stderr is a terminal)"},
+     "no progress line (shown only when stderr is a\n"
+     "terminal)"},
     {"help", 'h', nullptr, "show this help and exit"},
     {"version", 0, nullptr, "show the version and exit"},
 };
@@ -193,12 +196,18 @@ int ReadArguments(int argc, char **argv, Arguments *arguments) {
           return cli::UsageError(kProgram, kSynopsis,
                                  cli::InvalidValue(given, "ode1 or ode4"));
         break;
-      case kTrace:
-        if (given.value.find(':') == std::string::npos)
+      case kTrace: {
+        // The port is a whole number, read as strictly as every other.
+        const std::size_t colon = given.value.rfind(':');
+        long long port = 0;
+        if (colon == std::string::npos ||
+            !cli::ParseCount(given.value.substr(colon + 1), 0, 2147483647LL,
+                             &port))
           return cli::UsageError(kProgram, kSynopsis,
                                  cli::InvalidValue(given, "BLOCK:PORT"));
         arguments->run.traces.push_back(given.value);
         break;
+      }
       case kCsv:
         if (given.value.empty())
           return cli::UsageError(kProgram, kSynopsis,

@@ -61,6 +61,9 @@ ORVANE_MX_API std::size_t livePersistentBytes();
 // the call or persistent, of at least bytes bytes: a host may then read that
 // much of it. Never reads the memory itself.
 ORVANE_MX_API bool isLiveBlock(const void *block, std::size_t bytes);
+// The bytes of the live block that starts at block; false for any other
+// address.
+ORVANE_MX_API bool liveBlockBytes(const void *block, std::size_t *bytes);
 // Whether array is a live array of the layer (an element of a cell or struct
 // included), so that the array queries may be used on it.
 ORVANE_MX_API bool isLiveArray(const mxArray *array);

@@ -14,11 +14,17 @@ constexpr std::size_t kFirstRecords = 4096;
 }  // namespace
 
 std::size_t Ledger::home(const void *key) const {
-  // Fibonacci hashing: the high bits of the product mix every bit of the
-  // address, also the low ones that alignment leaves zero.
+  // The page of the address picks a place at random (Fibonacci hashing: the
+  // high bits of the product mix every bit of the page number), the offset
+  // within the page a slot near it: what one call allocates lies in a few
+  // pages, so its items share a few lines of the table, however large the
+  // table has grown.
   const auto bits =
       static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
-  return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15u) >> shift_);
+  const auto page = static_cast<std::size_t>(
+      ((bits >> 12) * 0x9E3779B97F4A7C15u) >> shift_);
+  const auto within = static_cast<std::size_t>((bits >> 4) & 0xFF);
+  return (page + within) & (slots_.size() - 1);
 }
 
 std::size_t Ledger::slotOf(const void *key) const {

@@ -126,6 +126,9 @@ std::size_t livePersistentBlocks() {
 std::size_t livePersistentBytes() {
   return state().blocks.bytes(Holder::Persistent);
 }
+bool liveBlockBytes(const void *block, std::size_t *bytes) {
+  return block != nullptr && state().blocks.bytesOf(block, bytes);
+}
 bool isLiveBlock(const void *block, std::size_t bytes) {
   std::size_t live = 0;
   return block != nullptr && state().blocks.bytesOf(block, &live) &&

@@ -70,9 +70,16 @@ int_T registerDimensions(SimStruct *S, int_T port, const DimsInfo_T *dims) {
   });
 }
 
-// A block's error status, read up to kErrorStatusLimit bytes.
+// A block's error status, read up to kErrorStatusLimit bytes, and never
+// past the end of the host block it starts, when it starts one.
 std::string BoundedStatus(const char *status) {
   if (status == nullptr) return std::string();
+  std::size_t block = 0;
+  if (embedded::liveBlockBytes(status, &block) && block <= kErrorStatusLimit) {
+    const std::size_t length = strnlen(status, block);
+    return length < block ? std::string(status, length)
+                          : std::string(status, block) + kErrorStatusUnended;
+  }
   const std::size_t length = strnlen(status, kErrorStatusLimit + 1);
   if (length <= kErrorStatusLimit) return std::string(status, length);
   return std::string(status, kErrorStatusLimit) + kErrorStatusCut;

@@ -27,6 +27,10 @@ constexpr int kMaxRecordedDims = 32;  // sizes kept of a dimension registration
 // there and ends in kErrorStatusCut.
 constexpr std::size_t kErrorStatusLimit = 4096;
 constexpr const char *kErrorStatusCut = "... (error status cut at 4096 bytes)";
+// A status in a block of host memory is read no further than that block: one
+// without its terminating zero there ends in kErrorStatusUnended.
+constexpr const char *kErrorStatusUnended =
+    "... (error status without its terminating zero)";
 // What the host reports for an exception of no known kind escaping a block.
 constexpr const char *kUnknownException = "unknown exception";
 

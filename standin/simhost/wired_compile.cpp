@@ -4,9 +4,11 @@
 // order that direct feedthrough gives.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <queue>
+#include <unordered_map>
 
 #include "standin/simhost/wired_simulation.h"
 
@@ -31,14 +33,21 @@ bool WiredSimulation::fail(Block &block, const std::string &text) {
   return false;
 }
 
-const Connection *WiredSimulation::driverOf(int block, int port) const {
-  for (const Connection &c : model.connections)
-    if (c.toBlock == block && c.toPort == port) return &c;
-  return nullptr;
+namespace {
+
+// An input port of a block, as one key.
+std::uint64_t InputKey(int block, int port) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(block)) << 32 |
+         static_cast<std::uint32_t>(port);
 }
+
+}  // namespace
 
 bool WiredSimulation::checkConnections() {
   const int count = static_cast<int>(model.blocks_.size());
+  // The first line into each input port, so that a line's check does not go
+  // through every line before it.
+  std::unordered_map<std::uint64_t, std::size_t> fed;
   for (std::size_t i = 0; i < model.connections.size(); ++i) {
     const Connection &c = model.connections[i];
     if (c.fromBlock < 0 || c.fromBlock >= count || c.toBlock < 0 ||
@@ -54,12 +63,11 @@ bool WiredSimulation::checkConnections() {
     if (c.toPort < 0 || c.toPort >= to.numInputPorts())
       return fail(to, c.where + ": " + to.path() + " has no input " +
                           std::to_string(c.toPort));
-    for (std::size_t j = 0; j < i; ++j)
-      if (model.connections[j].toBlock == c.toBlock &&
-          model.connections[j].toPort == c.toPort)
-        return fail(to, c.where + ": " + PortName(to, false, c.toPort) +
-                            " is already fed by a line at " +
-                            model.connections[j].where);
+    const auto first = fed.emplace(InputKey(c.toBlock, c.toPort), i);
+    if (!first.second)
+      return fail(to, c.where + ": " + PortName(to, false, c.toPort) +
+                          " is already fed by a line at " +
+                          model.connections[first.first->second].where);
   }
   return true;
 }
@@ -310,6 +318,10 @@ bool WiredSimulation::allocate() {
 
 bool WiredSimulation::allocateFrom(std::size_t &b) {
   auto &all = model.blocks_;
+  // The line into each input port (the first, should there be several).
+  std::unordered_map<std::uint64_t, const Connection *> drivers;
+  for (const Connection &c : model.connections)
+    drivers.emplace(InputKey(c.toBlock, c.toPort), &c);
   for (; b < all.size(); ++b) {
     Block &block = *all[b];
     SimStruct *S = block.record();
@@ -344,7 +356,9 @@ bool WiredSimulation::allocateFrom(std::size_t &b) {
       if (width > kMaxBlockVectorElements && model.connections.empty())
         continue;
       const unsigned char *base = nullptr;
-      if (const Connection *c = driverOf(static_cast<int>(b), p)) {
+      auto line = drivers.find(InputKey(static_cast<int>(b), p));
+      if (line != drivers.end()) {
+        const Connection *c = line->second;
         Block &driver = *all[c->fromBlock];
         base = static_cast<const unsigned char *>(
             driver.output(c->fromPort).signal);

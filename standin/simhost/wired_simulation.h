@@ -53,7 +53,6 @@ struct WiredSimulation {
   bool advance(int step);
 
   bool fail(Block &block, const std::string &text);
-  const Connection *driverOf(int block, int port) const;
   bool isContinuous(int block) const;
 };
 

@@ -102,7 +102,7 @@ TEST(ModelFile, RefusesWhatIsNoModelAtItsPosition) {
   simhost::ModelFile model;
   simhost::ModelError error;
   EXPECT_FALSE(simhost::ReadModelFile(many, &model, &error));
-  EXPECT_EQ(Refusal(error), "m.model:65538:7: more than 65536 blocks");
+  EXPECT_EQ(Refusal(error), "m.model:262146:7: more than 262144 blocks");
 }
 
 TEST(ModelFile, ReadsTheTextUpToItsBound) {

@@ -3,6 +3,7 @@
 // an error status.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -49,6 +50,33 @@ TEST(SimHostFaults, AnyExceptionIsTheBlocksError) {
   }
   embedded::endCall();
   EXPECT_EQ(embedded::liveCallArrays(), 0u);
+}
+
+// A status is read up to 4096 bytes, and no further than the host block it
+// starts: one without its terminating zero there is marked, not over-read.
+TEST(SimHostFaults, ErrorStatusIsReadBounded) {
+  const struct {
+    std::size_t block;  // bytes of the host block holding the status
+    bool terminated;
+    std::string expected;
+  } cases[] = {
+      {6, true, "m/T: xxxxx"},
+      {5, false, "m/T: xxxxx... (error status without its terminating zero)"},
+      {5000, true,
+       "m/T: " + std::string(4096, 'x') +
+           "... (error status cut at 4096 bytes)"},
+  };
+  for (const auto &c : cases) {
+    simhost::Model model("m");
+    simhost::Block &block = model.addBlock("T", ThrowingEntry, {}, "t");
+    EXPECT_FALSE(model.blockCall(block, [&](SimStruct *S) {
+      char *text = static_cast<char *>(mxMalloc(c.block));
+      std::memset(text, 'x', c.block);
+      if (c.terminated) text[c.block - 1] = '\0';
+      ssSetErrorStatus(S, text);
+    }));
+    EXPECT_EQ(model.error(), c.expected) << c.block;
+  }
 }
 
 }  // namespace
