@@ -506,6 +506,18 @@ std::vector<std::string> Model::unconnectedInputs() const {
                                 : std::vector<std::string>();
 }
 
+std::vector<std::pair<double, double>> Model::resolvedSampleTimes(
+    int block) const {
+  std::vector<std::pair<double, double>> times;
+  if (simulation_ == nullptr || block < 0 ||
+      block >= static_cast<int>(simulation_->blocks.size()))
+    return times;
+  const BlockSimulation &sim = simulation_->blocks[block];
+  for (std::size_t i = 0; i < sim.periods.size(); ++i)
+    times.emplace_back(sim.periods[i], sim.offsets[i]);
+  return times;
+}
+
 std::vector<int> Model::runOrder() const {
   return simulation_ != nullptr ? simulation_->order : std::vector<int>();
 }
