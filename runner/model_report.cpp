@@ -224,8 +224,17 @@ std::string FormatTextReport(const RunReport &report) {
     if (b.inputs.empty() && b.outputs.empty()) text += "  no ports\n";
     for (const PortReport &p : b.inputs) text += PortText("input", p, true);
     for (const PortReport &p : b.outputs) text += PortText("output", p, false);
-    for (const auto &[period, offset] : b.sampleTimes)
+    for (std::size_t i = 0; i < b.sampleTimes.size(); ++i) {
+      const auto &[period, offset] = b.sampleTimes[i];
       text += SampleTimeText(period, offset);
+      // An inherited time the lines settled.
+      if (period == -1.0 && i < b.resolvedSampleTimes.size() &&
+          b.resolvedSampleTimes[i].first != -1.0) {
+        text.pop_back();
+        text += " (from its inputs: " + Number(b.resolvedSampleTimes[i].first) +
+                ", offset " + Number(b.resolvedSampleTimes[i].second) + ")\n";
+      }
+    }
     for (const std::string &d : b.declarations)
       text += "  declares " + d + "\n";
   }
@@ -295,7 +304,14 @@ std::string FormatJsonReport(const RunReport &report) {
     for (std::size_t i = 0; i < b.sampleTimes.size(); ++i)
       block += std::string(i ? ", " : "") +
                "{\"period\": " + JsonNumber(b.sampleTimes[i].first) +
-               ", \"offset\": " + JsonNumber(b.sampleTimes[i].second) + "}";
+               ", \"offset\": " + JsonNumber(b.sampleTimes[i].second) +
+               (i < b.resolvedSampleTimes.size()
+                    ? ", \"resolvedPeriod\": " +
+                          JsonNumber(b.resolvedSampleTimes[i].first) +
+                          ", \"resolvedOffset\": " +
+                          JsonNumber(b.resolvedSampleTimes[i].second)
+                    : std::string()) +
+               "}";
     block += "]";
     if (!b.declarations.empty()) {
       block += ", \"declarations\": [";

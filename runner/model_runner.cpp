@@ -226,6 +226,9 @@ class Run {
       Block &block = *model_.blocks()[i];
       report_.blocks.push_back(DescribeBlock(model_, block, file_.blocks[i],
                                              block.sampleTimesSet()));
+      if (report_.wired && report_.compiled)
+        report_.blocks.back().resolvedSampleTimes =
+            model_.resolvedSampleTimes(static_cast<int>(i));
     }
 
     bool ok = report_.compiled;

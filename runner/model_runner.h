@@ -37,6 +37,9 @@ struct BlockReport {
   std::vector<PortReport> inputs;
   std::vector<PortReport> outputs;
   std::vector<std::pair<double, double>> sampleTimes;  // period, offset
+  // In a model with connections: each inherited sample time as the lines
+  // resolve it (-1 where nothing drives the block), slot by slot.
+  std::vector<std::pair<double, double>> resolvedSampleTimes;
   // What the block declared that only the real platform acts on, as
   // "<what> <value>" texts.
   std::vector<std::string> declarations;

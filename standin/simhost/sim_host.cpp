@@ -421,6 +421,13 @@ bool Model::sizesCall(Block &block) {
   S->sampleTimes.count = count;
   S->sampleTimes.sampleTimes = block.sampleTimes_.data();
   S->sampleTimes.offsetTimes = block.offsetTimes_.data();
+  // As the host does after the sizes call: a block that only returned when
+  // its parameters did not match what it expects is refused here.
+  const int_T expected = S->sizes[SS_SIZES_NUM_SFCN_PARAMS];
+  if (refused.empty() && expected >= 0 && expected != S->sfcnParams.count)
+    refused = "the block expects " + std::to_string(expected) +
+              " dialog parameters, " + std::to_string(S->sfcnParams.count) +
+              " given";
   if (ok && !refused.empty()) {
     error_ = block.path() + ": " + refused;
     return false;

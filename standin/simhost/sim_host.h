@@ -248,6 +248,9 @@ class Model {
   // feeds in a model with connections ("<path> input <n>").
   double stepSize() const;
   std::vector<std::string> unconnectedInputs() const;
+  // A block's sample times as the run uses them: inherited ones taken from
+  // the lines that feed the block (still -1 where nothing drives it).
+  std::vector<std::pair<double, double>> resolvedSampleTimes(int block) const;
   // The blocks' indices in the order their outputs run.
   std::vector<int> runOrder() const;
   // The time of a step.

@@ -76,7 +76,8 @@ namespace {
 
 // One proposal of a port's width or type to a block, through the block's
 // method where it has one, else by the host's default: the port takes the
-// value, and the block's dynamic outputs follow an input.
+// value, and so does every other dynamic port of the block, so that a block
+// without port methods sees one width (or type) on all its dynamic ports.
 struct Proposer {
   Model &model;
 
@@ -97,11 +98,9 @@ struct Proposer {
       S->mdlInfo->scratch.ptrArg = nullptr;
       return ok;
     }
-    if (output) {
-      block.output(port).width = width;
-      return true;
-    }
-    block.input(port).width = width;
+    (output ? block.output(port).width : block.input(port).width) = width;
+    for (int i = 0; i < block.numInputPorts(); ++i)
+      if (block.input(i).width == -1) block.input(i).width = width;
     for (int o = 0; o < block.numOutputPorts(); ++o)
       if (block.output(o).width == -1) block.output(o).width = width;
     return true;
@@ -121,11 +120,10 @@ struct Proposer {
       S->mdlInfo->scratch.ptrArg = nullptr;
       return ok;
     }
-    if (output) {
-      block.output(port).dataType = id;
-      return true;
-    }
-    block.input(port).dataType = id;
+    (output ? block.output(port).dataType : block.input(port).dataType) = id;
+    for (int i = 0; i < block.numInputPorts(); ++i)
+      if (block.input(i).dataType == DYNAMICALLY_TYPED)
+        block.input(i).dataType = id;
     for (int o = 0; o < block.numOutputPorts(); ++o)
       if (block.output(o).dataType == DYNAMICALLY_TYPED)
         block.output(o).dataType = id;
@@ -353,6 +351,10 @@ bool WiredSimulation::allocateFrom(std::size_t &b) {
       const ssInputPort &in = block.input(p);
       const int size = std::max(1, model.typeSize(in.dataType));
       const int width = std::max(0, in.width);
+      // No block of a model without lines reads its inputs: one too wide
+      // for the host to hand over simply gets no signal.
+      if (width > kMaxBlockVectorElements && model.connections.empty())
+        continue;
       const unsigned char *base = nullptr;
       auto line = drivers.find(InputKey(static_cast<int>(b), p));
       if (line != drivers.end()) {
@@ -376,6 +378,12 @@ bool WiredSimulation::allocateFrom(std::size_t &b) {
         sim.zeroInputs[p].assign(static_cast<std::size_t>(bytes), 0);
         base = sim.zeroInputs[p].data();
       }
+      if (width > kMaxBlockVectorElements)
+        return fail(block, "input " + std::to_string(p) + " has width " +
+                               std::to_string(width) +
+                               "; this host hands a block at most " +
+                               std::to_string(kMaxBlockVectorElements) +
+                               " elements per input");
       for (int i = 0; i < width; ++i)
         sim.elements[p].push_back(base + static_cast<std::size_t>(i) * size);
       sim.inputs[p].signal = base;
@@ -458,6 +466,8 @@ bool WiredSimulation::isContinuous(int block) const {
 
 bool Model::compileModel() {
   error_.clear();
+  // A compilation starts without the last run's vectors, which go now.
+  for (auto &block : blocks_) block->record()->sim = nullptr;
   simulation_ = std::make_shared<WiredSimulation>(*this);
   WiredSimulation &sim = *simulation_;
   if (connections.empty()) {
@@ -494,6 +504,18 @@ double Model::stepSize() const {
 std::vector<std::string> Model::unconnectedInputs() const {
   return simulation_ != nullptr ? simulation_->unconnected
                                 : std::vector<std::string>();
+}
+
+std::vector<std::pair<double, double>> Model::resolvedSampleTimes(
+    int block) const {
+  std::vector<std::pair<double, double>> times;
+  if (simulation_ == nullptr || block < 0 ||
+      block >= static_cast<int>(simulation_->blocks.size()))
+    return times;
+  const BlockSimulation &sim = simulation_->blocks[block];
+  for (std::size_t i = 0; i < sim.periods.size(); ++i)
+    times.emplace_back(sim.periods[i], sim.offsets[i]);
+  return times;
 }
 
 std::vector<int> Model::runOrder() const {

@@ -103,8 +103,13 @@ bool WiredSimulation::advance(int step) {
   return true;
 }
 
+// The run belongs to the blocks compileModel compiled.
 bool Model::startModel() {
   if (simulation_ == nullptr) return true;
+  if (simulation_->blocks.size() != blocks_.size()) {
+    error_ = name_ + ": the model changed since it was compiled";
+    return false;
+  }
   for (int b : simulation_->order) {
     Block &block = *blocks_[b];
     const ssStateMethods &methods = block.record()->stateMethods;
@@ -118,7 +123,10 @@ bool Model::startModel() {
 }
 
 bool Model::stepModel(int step, const std::function<void()> &afterOutputs) {
-  if (simulation_ == nullptr) return false;
+  if (simulation_ == nullptr || simulation_->blocks.size() != blocks_.size()) {
+    error_ = name_ + ": the model is not compiled as it stands";
+    return false;
+  }
   WiredSimulation &sim = *simulation_;
   const double t = stepTime(step);
   if (!sim.outputs(t, false)) return false;

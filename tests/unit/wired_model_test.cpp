@@ -192,6 +192,16 @@ TEST_F(WiredModel, HostVectorsAreBounded) {
   EXPECT_EQ(model.error(),
             "m/Big: the block declares 2097152 discrete states; this host "
             "gives a block at most 1048576");
+  // An input of any width costs nothing until lines make it read.
+  model.blocks().clear();
+  Add("Wide", Config{{{1 << 21}}, {}});
+  ASSERT_TRUE(model.compileModel()) << model.error();
+  Add("Src", Config{{}, {{1 << 21}}});
+  Connect(1, 0, 0, 0);
+  EXPECT_FALSE(model.compileModel());
+  EXPECT_EQ(model.error(),
+            "m/Wide: input 0 has width 2097152; this host hands a block at "
+            "most 1048576 elements per input");
 }
 
 TEST_F(WiredModel, CodeGenerationServicesSayTheyAreNotAvailable) {

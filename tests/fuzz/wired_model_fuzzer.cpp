@@ -1,0 +1,132 @@
+// Wired models through the model runner, in process: the input chooses
+// blocks in the conventional layout (counter, gain, sum, square,
+// integrator, now and then the protocol block), their parameters, the lines
+// between their ports (unknown ports, inputs fed twice and loops
+// included), the step size, the solver, the traced ports and the steps.
+// Whatever the model, the run ends with a report or a refusal that names
+// its place, every error belongs to a block, the trace has a row per step
+// run, and once the model is gone the host holds nothing.
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+#include <string>
+#include <vector>
+
+#include "runner/model_file.h"
+#include "runner/model_runner.h"
+#include "standin/embedded/embedded_host.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+struct BlockKind {
+  const char *module;
+  std::vector<std::string> params;  // one text per choice
+};
+const BlockKind kKinds[] = {
+    {"orvane_example_counter", {"1 0.5", "2 1", "1 0.25", "1 0", "1", "'a' 1"}},
+    {"orvane_example_gain", {"[1 2]", "3", "[1 2 3]", "[]", "1i", ""}},
+    {"orvane_example_sum", {"[1 -1]", "[1 1]", "1", "[1 2 3]"}},
+    {"orvane_example_square", {"", "1"}},
+    {"orvane_example_integrator", {"0", "1", "[1 2]", "-1e300"}},
+    {"orvane_sfun_dexcal_protocol", {"1", ""}},
+};
+constexpr unsigned kKindCount = sizeof kKinds / sizeof kKinds[0];
+
+std::string Pick(fuzz::Input &in, const std::vector<std::string> &pool) {
+  return pool[in.below(static_cast<unsigned>(pool.size()))];
+}
+
+std::string ModelText(fuzz::Input &in, unsigned *blocks) {
+  std::string text = "model m\n";
+  *blocks = 1 + in.below(6);
+  for (unsigned i = 0; i < *blocks; ++i) {
+    const BlockKind &kind = kKinds[in.below(kKindCount)];
+    text += "block B" + std::to_string(i) + " " + kind.module + " " +
+            Pick(in, kind.params) + "\n";
+  }
+  for (unsigned c = in.below(9); c > 0; --c)
+    text += "connect B" + std::to_string(in.below(*blocks)) + ":" +
+            std::to_string(in.below(3)) + " -> B" +
+            std::to_string(in.below(*blocks)) + ":" +
+            std::to_string(in.below(3)) + "\n";
+  return text;
+}
+
+// The modules stay loaded for the whole process: libFuzzer keeps the
+// coverage counters of every instrumented module it has seen, which an
+// unload would take away under it. The runner's own loads then only count.
+const bool kModulesPinned = [] {
+  for (const BlockKind &kind : kKinds) {
+    const std::string path =
+        std::string(MODULE_DIR) + "/" + kind.module + simhost::ModuleSuffix();
+#if defined(_WIN32)
+    LoadLibraryA(path.c_str());  // never freed
+#else
+    dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE);
+#endif
+  }
+  return true;
+}();
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  fuzz::Input in(data, size);
+  unsigned blocks = 0;
+  const std::string text = ModelText(in, &blocks);
+  simhost::ModelFile model;
+  simhost::ModelError error;
+  if (!simhost::ReadModelFile(text, &model, &error)) {
+    // Only a line fed twice is refused in a generated model.
+    fuzz::ExpectLazy(error.line > 0, [&] {
+      return "a refusal names its line:\n" + text + error.message;
+    });
+    return 0;
+  }
+
+  simhost::RunOptions options;
+  options.moduleDirs = {MODULE_DIR};
+  options.steps = static_cast<int>(in.below(6));
+  const double sizes[] = {0.0, 0.25, 1.0, 1e-300, 1e300};
+  options.settings.stepSize = sizes[in.below(5)];
+  options.settings.solver =
+      in.flag() ? simhost::Solver::Ode4 : simhost::Solver::Ode1;
+  for (unsigned t = in.below(3); t > 0; --t)
+    options.traces.push_back("B" + std::to_string(in.below(blocks)) + ":" +
+                             std::to_string(in.below(3)));
+  const std::size_t persistentBefore = embedded::livePersistentBlocks();
+  simhost::RunReport report;
+  embedded::clearConsole();
+  const bool ran = simhost::RunModel(model, options, &report, &error);
+  const auto what = [&](const char *check) {
+    return std::string(check) + "\n" + text +
+           (ran ? simhost::FormatTextReport(report)
+                : simhost::FormatModelError("m.model", error));
+  };
+  if (ran) {
+    fuzz::ExpectLazy(report.blocks.size() == model.blocks.size(),
+                     [&] { return what("every block is reported"); });
+    for (const simhost::ErrorReport &e : report.errors)
+      fuzz::ExpectLazy(e.block.rfind("m/B", 0) == 0,
+                       [&] { return what("an error names its block"); });
+    for (const simhost::TraceReport &t : report.traces)
+      fuzz::ExpectLazy(
+          t.values.size() == static_cast<std::size_t>(report.stepsRun) ||
+              t.values.size() == static_cast<std::size_t>(report.stepsRun) + 1,
+          [&] { return what("a trace has a row per step"); });
+    (void)simhost::FormatJsonReport(report);
+    (void)simhost::FormatTraceCsv(report);
+  }
+  fuzz::ExpectLazy(embedded::livePersistentBlocks() == persistentBefore, [&] {
+    return what("the host holds no block of the model");
+  });
+  fuzz::ExpectEq(0, static_cast<long long>(embedded::livePersistentArrays()),
+                 "the host holds no array of the model");
+  embedded::endCall();
+  embedded::takeConsole();
+  return 0;
+}
