@@ -107,8 +107,11 @@ bool Report(const char *kind, std::string (*model)(int),
   int previousN = 0;
   for (int n : sizes) {
     const std::string text = model(n);
-    // As many runs of each size up to 10k, so that their best are alike.
-    const int runs = brief ? 1 : n <= 10000 ? 3 : 1;
+    // As many runs of each size up to 10k, so that their best are alike;
+    // the largest twice, so that its best, as the smaller sizes' best, runs
+    // on memory the process already has rather than on fresh pages of the
+    // system, which the smaller sizes' later runs never pay for.
+    const int runs = brief ? 1 : n <= 10000 ? 3 : 2;
     const double seconds = Fastest(text, runs);
     if (seconds < 0) return false;
     bench::FigureRow("8", std::string(kind) + ", N=" + std::to_string(n),

@@ -71,6 +71,8 @@ BlockReport DescribeBlock(Model &model, Block &block, const BlockLine &line,
   r.compiled = !block.sizesResult().empty();
   r.parameters = S->sfcnParams.count;
   if (!r.compiled) return r;
+  r.inputs.reserve(static_cast<std::size_t>(block.numInputPorts()));
+  r.outputs.reserve(static_cast<std::size_t>(block.numOutputPorts()));
   for (int port = 0; port < block.numInputPorts(); ++port) {
     PortReport p = DescribePort(model, port, block.input(port));
     p.directFeedthrough = block.input(port).directFeedThrough != 0;
@@ -93,24 +95,30 @@ class Run {
   bool load(ModelError *error) {
     const RunOptions &options = options_;
     const std::size_t count = file_.blocks.size();
+    std::unordered_map<std::string, Module *> loaded;
     for (std::size_t i = 0; i < count; ++i) {
       const BlockLine &line = file_.blocks[i];
       tell("loading", i, count, "blocks");
-      const std::vector<std::string> candidates =
-          ModuleCandidates(line.module, options.moduleDirs, options.modelDir);
-      const std::string path = FindModule(candidates);
-      if (path.empty()) {
-        *error = {0, 0,
-                  "block " + line.name + ": " +
-                      ModuleNotFound(line.module, candidates)};
-        return false;
-      }
-      Module *module = nullptr;
-      try {
-        module = &model_.loadModule(path);
-      } catch (const std::runtime_error &e) {
-        *error = {0, 0, "block " + line.name + ": " + e.what()};
-        return false;
+      // A module text is looked up once: the blocks of a large model name
+      // few modules, and each search asks the file system for every
+      // candidate.
+      Module *&module = loaded[line.module];
+      if (module == nullptr) {
+        const std::vector<std::string> candidates =
+            ModuleCandidates(line.module, options.moduleDirs, options.modelDir);
+        const std::string path = FindModule(candidates);
+        if (path.empty()) {
+          *error = {0, 0,
+                    "block " + line.name + ": " +
+                        ModuleNotFound(line.module, candidates)};
+          return false;
+        }
+        try {
+          module = &model_.loadModule(path);
+        } catch (const std::runtime_error &e) {
+          *error = {0, 0, "block " + line.name + ": " + e.what()};
+          return false;
+        }
       }
       std::vector<mxArray *> params;
       LiteralError parseError;
