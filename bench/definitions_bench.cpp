@@ -145,12 +145,12 @@ int main(int argc, char **argv) {
       char target[16];
       std::snprintf(target, sizeof target, "<= %.1f N", goal);
       bench::Row("2",
-                 std::string("visits per definition, ") + what +
-                     ", N=" + std::to_string(n) + " (floor: a walk per call)",
+                 std::string("visits/def vs walk per call, ") + what +
+                     ", N=" + std::to_string(n),
                  figure, floor, visits / steps, target, visits <= goal * unit);
     };
     row("create", measured.create, stepwise.create, 4.5);
-    row("whole road", measured.road, stepwise.road, 10.5);
+    row("road", measured.road, stepwise.road, 10.5);
   }
   return 0;
 }

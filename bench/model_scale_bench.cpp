@@ -117,7 +117,7 @@ bool Report(const char *kind, std::string (*model)(int),
     if (previousN != 0) {
       const std::string measure = std::string("  growth ") +
                                   std::to_string(previousN) + " to " +
-                                  std::to_string(n) + ", whole run";
+                                  std::to_string(n) + " blocks";
       const double growth = seconds / previous;
       if (growthGoal > 0) {
         char target[16];
@@ -149,10 +149,9 @@ int main(int argc, char **argv) {
 
   std::vector<int> sizes = {1000, 10000};
   if (!brief) sizes.push_back(kLargest);
-  if (!Report("protocol model, compile + 10 steps + terminate", ProtocolModel,
-              sizes, 12, brief))
+  if (!Report("protocol model, 10 steps", ProtocolModel, sizes, 12, brief))
     return 1;
-  if (!Report("definition + reference pairs, same", PairModel, {1000, 10000}, 0,
+  if (!Report("definition + reference pairs", PairModel, {1000, 10000}, 0,
               brief))
     return 1;
   if (!brief) {
@@ -160,8 +159,8 @@ int main(int argc, char **argv) {
     char figure[32];
     std::snprintf(figure, sizeof figure, "%.0f B/block",
                   peak * 1024.0 / kLargest);
-    bench::FigureRow("8", "protocol model, N=100000, peak RSS of its own run",
-                     figure, std::to_string(peak / 1024) + " MiB in all");
+    bench::FigureRow("8", "protocol model, N=100000, peak RSS alone", figure,
+                     std::to_string(peak / 1024) + " MiB in all");
   }
   return 0;
 }

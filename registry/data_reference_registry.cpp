@@ -133,7 +133,9 @@ WalkEnd walk(const DataReferenceRoot *root, Visitor &&visit) {
 }  // namespace
 
 #ifdef ORVANE_REGISTRY_COUNT_VISITS
-extern "C" uint64_t orvane_registry_visits = 0;
+extern "C" {
+uint64_t orvane_registry_visits = 0;
+}
 #endif
 
 extern "C" {
