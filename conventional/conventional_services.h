@@ -27,6 +27,11 @@ int_T ssSetOutputPortVectorDimension(SimStruct *S, int_T port, int_T width);
 void ssSetInputPortComplexSignal(SimStruct *S, int_T port, int_T csignal);
 void ssSetOutputPortComplexSignal(SimStruct *S, int_T port, int_T csignal);
 
+/* Whether a line feeds the input or leaves the output; 0 before the
+ * simulation's start. */
+int_T ssGetInputPortConnected(SimStruct *S, int_T port);
+int_T ssGetOutputPortConnected(SimStruct *S, int_T port);
+
 /* Signals. */
 const void *ssGetInputPortSignal(SimStruct *S, int_T port);
 const real_T *ssGetInputPortRealSignal(SimStruct *S, int_T port);

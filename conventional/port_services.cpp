@@ -111,6 +111,18 @@ void ssSetOutputPortComplexSignal(SimStruct *S, int_T port, int_T csignal) {
            "complex signals are not simulated by this host", port);
 }
 
+int_T ssGetInputPortConnected(SimStruct *S, int_T port) {
+  const ssInputSignal *signal = InputSignal(S, port);
+  return signal != nullptr ? signal->connected : 0;
+}
+
+int_T ssGetOutputPortConnected(SimStruct *S, int_T port) {
+  if (S->sim == nullptr || S->sim->outputsConnected == nullptr ||
+      OutputPort(S, port) == nullptr)
+    return 0;
+  return S->sim->outputsConnected[port];
+}
+
 const void *ssGetInputPortSignal(SimStruct *S, int_T port) {
   const ssInputSignal *signal = InputSignal(S, port);
   return signal != nullptr ? signal->signal : nullptr;

@@ -87,11 +87,16 @@ static const SFunctionMethods orvaneConventionalMethods = {
     mdlTerminate};
 
 static const SFunctionFurtherMethods orvaneConventionalFurtherMethods = {
-    ORVANE_CHECK_PARAMETERS,      ORVANE_SET_WORK_WIDTHS,
-    ORVANE_START,                 ORVANE_INITIALIZE_CONDITIONS,
-    ORVANE_UPDATE,                ORVANE_DERIVATIVES,
-    ORVANE_INPUT_WIDTH,           ORVANE_OUTPUT_WIDTH,
-    ORVANE_INPUT_DATA_TYPE,       ORVANE_OUTPUT_DATA_TYPE};
+    ORVANE_CHECK_PARAMETERS,
+    ORVANE_SET_WORK_WIDTHS,
+    ORVANE_START,
+    ORVANE_INITIALIZE_CONDITIONS,
+    ORVANE_UPDATE,
+    ORVANE_DERIVATIVES,
+    ORVANE_INPUT_WIDTH,
+    ORVANE_OUTPUT_WIDTH,
+    ORVANE_INPUT_DATA_TYPE,
+    ORVANE_OUTPUT_DATA_TYPE};
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
 #if defined(MDL_RTW)

@@ -4,8 +4,33 @@
 // caller's wrong index never writes outside a port table.
 #include "host/block_record.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+// The record grew at its end, so the fields before keep their offsets; the
+// grown parts hold only pointers and 32-bit integers (and a double on an
+// 8-byte offset), the same on every 32-bit and every 64-bit target.
+constexpr size_t kPtr = sizeof(void *);
+static_assert(offsetof(SimStruct, stateMethods) ==
+                  offsetof(SimStruct, hostContext) + kPtr,
+              "the record's first appended field follows the older ones");
+static_assert(offsetof(SimStruct, sim) ==
+                  offsetof(SimStruct, stateMethods) + 4 * kPtr,
+              "SimStruct layout");
+static_assert(offsetof(SimStruct, declarations) ==
+                  offsetof(SimStruct, sim) + kPtr,
+              "SimStruct layout");
+static_assert(sizeof(SimStruct) == offsetof(SimStruct, declarations) + 16,
+              "SimStruct layout");
+static_assert(sizeof(ssInputSignal) == (kPtr == 4 ? 12 : 24),
+              "ssInputSignal layout");
+static_assert(offsetof(ssSimulationData, outputsConnected) == 9 * kPtr &&
+                  offsetof(ssSimulationData, minorStep) == 10 * kPtr &&
+                  offsetof(ssSimulationData, majorStep) == 10 * kPtr + 4 &&
+                  offsetof(ssSimulationData, time) == 10 * kPtr + 8 &&
+                  sizeof(ssSimulationData) == 10 * kPtr + 16,
+              "ssSimulationData layout");
 
 extern "C" {
 

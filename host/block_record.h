@@ -169,12 +169,12 @@ typedef struct {
 typedef struct {
   const void *signal;
   const void *const *elements;
+  int_T connected; /* 1 when a line feeds the port */
 } ssInputSignal;
 
 /* What the host keeps for a block in simulation, with the sizes the block
  * declared; null in a sizes call from the command line. */
 typedef struct {
-  real_T time;
   real_T *discStates;
   real_T *contStates;
   real_T *derivatives;
@@ -182,9 +182,13 @@ typedef struct {
   int_T *iwork;
   void **pwork;
   int_T *modes;
-  ssInputSignal *inputs; /* one per input port */
-  int_T *sampleHits;     /* one per sample time: 1 at a hit of this step */
-  int_T minorStep;       /* 1 inside a solver's minor step */
+  ssInputSignal *inputs;   /* one per input port */
+  int_T *sampleHits;       /* one per sample time: 1 at a hit of this step */
+  int_T *outputsConnected; /* one per output port: 1 when a line leaves it */
+  int_T minorStep;         /* 1 inside a solver's minor step */
+  int_T majorStep;         /* the major step's number k, t = k * h */
+  /* Last, on an 8-byte offset: the same layout wherever a double aligns. */
+  real_T time;
 } ssSimulationData;
 
 /* Declarations that only matter to the real platform, recorded for the

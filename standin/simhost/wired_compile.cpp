@@ -359,6 +359,7 @@ bool WiredSimulation::allocateFrom(std::size_t &b) {
       auto line = drivers.find(InputKey(static_cast<int>(b), p));
       if (line != drivers.end()) {
         const Connection *c = line->second;
+        sim.inputs[p].connected = 1;
         Block &driver = *all[c->fromBlock];
         base = static_cast<const unsigned char *>(
             driver.output(c->fromPort).signal);
@@ -398,6 +399,12 @@ bool WiredSimulation::allocateFrom(std::size_t &b) {
     sim.data.modes = sim.modes.data();
     sim.data.inputs = sim.inputs.data();
     sim.data.sampleHits = sim.hits.data();
+    sim.outputsConnected.assign(
+        static_cast<std::size_t>(block.numOutputPorts()), 0);
+    for (const Connection &c : model.connections)
+      if (c.fromBlock == static_cast<int>(b))
+        sim.outputsConnected[c.fromPort] = 1;
+    sim.data.outputsConnected = sim.outputsConnected.data();
     S->sim = &sim.data;
   }
   return true;

@@ -129,6 +129,7 @@ bool Model::stepModel(int step, const std::function<void()> &afterOutputs) {
   }
   WiredSimulation &sim = *simulation_;
   const double t = stepTime(step);
+  for (BlockSimulation &block : sim.blocks) block.data.majorStep = step;
   if (!sim.outputs(t, false)) return false;
   if (afterOutputs) afterOutputs();
   for (int b : sim.order) {

@@ -22,6 +22,7 @@ struct BlockSimulation {
   std::vector<std::vector<const void *>> elements;
   std::vector<std::vector<unsigned char>> zeroInputs;
   std::vector<int_T> hits;
+  std::vector<int_T> outputsConnected;
   // The sample times with inherited ones resolved; -1 stays for "every
   // step" when nothing drives the block.
   std::vector<double> periods, offsets;

@@ -54,9 +54,13 @@ static void mdlTerminate(SimStruct *S) {
   if (What(S) == 3) ssSetErrorStatus(S, "Could not release the channel");
 }
 
-static const SFunctionMethods kMethods = {
-    "orvane_test_leftovers", mdlInitializeSizes, mdlInitializeSampleTimes,
-    NULL, NULL, NULL, mdlTerminate};
+static const SFunctionMethods kMethods = {"orvane_test_leftovers",
+                                          mdlInitializeSizes,
+                                          mdlInitializeSampleTimes,
+                                          NULL,
+                                          NULL,
+                                          NULL,
+                                          mdlTerminate};
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   RunSFunctionEntry(&kMethods, nlhs, plhs, nrhs, prhs);

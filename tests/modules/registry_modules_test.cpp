@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "registry/data_reference_registry.h"
 #include "standin/embedded/embedded_host.h"
 #include "standin/simhost/sim_host.h"
-#include "registry/data_reference_registry.h"
 
 namespace {
 

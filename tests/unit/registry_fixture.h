@@ -11,8 +11,8 @@
 #include <string>
 
 #include "host/block_record.h"
-#include "standin/embedded/embedded_host.h"
 #include "registry/data_reference_registry.h"
+#include "standin/embedded/embedded_host.h"
 
 class RegistryTest : public ::testing::Test {
  protected:

@@ -151,6 +151,18 @@ TEST_F(WiredModel, WidthsComeFromTheDriverAndTheOrderFromFeedthrough) {
   EXPECT_EQ(model.unconnectedInputs(),
             std::vector<std::string>{"m/Alone input 0"});
   EXPECT_EQ(model.stepSize(), 0.5);
+  const auto connected = [&](int block, bool output) {
+    int_T answer = -1;
+    model.blockCall(*model.blocks()[block], [&](SimStruct *S) {
+      answer = output ? ssGetOutputPortConnected(S, 0)
+                      : ssGetInputPortConnected(S, 0);
+    });
+    return answer;
+  };
+  EXPECT_EQ(connected(0, false), 1);
+  EXPECT_EQ(connected(1, true), 1);
+  EXPECT_EQ(connected(0, true), 0);
+  EXPECT_EQ(connected(2, false), 0);
   ASSERT_TRUE(model.startModel()) << model.error();
   ASSERT_TRUE(model.stepModel(0)) << model.error();
   // The sink read its driver's output of the same step.

@@ -9,8 +9,7 @@
 
 #include "example_scale.h"
 
-void ExampleScale(const double *factors, int count, double value,
-                  double *out) {
+void ExampleScale(const double *factors, int count, double value, double *out) {
   int i;
   for (i = 0; i < count; ++i) out[i] = factors[i] * value;
 #ifdef MATLAB_MEX_FILE

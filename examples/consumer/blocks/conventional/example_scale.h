@@ -2,7 +2,6 @@
 #ifndef ORVANE_EXAMPLE_SCALE_H
 #define ORVANE_EXAMPLE_SCALE_H
 
-void ExampleScale(const double *factors, int count, double value,
-                  double *out);
+void ExampleScale(const double *factors, int count, double value, double *out);
 
 #endif

@@ -9,9 +9,8 @@
 #define S_FUNCTION_NAME orvane_example_gain
 #define S_FUNCTION_LEVEL 2
 
-#include "simstruc.h"
-
 #include "example_scale.h"
+#include "simstruc.h"
 
 #define GAIN_PARAM(S) ssGetSFcnParam(S, 0)
 

@@ -55,9 +55,7 @@ static void mdlDerivatives(SimStruct *S) {
 static void mdlTerminate(SimStruct *S) { UNUSED_ARG(S); }
 
 #define MDL_RTW
-static void mdlRTW(SimStruct *S) {
-  ssWriteRTWParamSettings(S, 0);
-}
+static void mdlRTW(SimStruct *S) { ssWriteRTWParamSettings(S, 0); }
 
 #ifdef MATLAB_MEX_FILE
 #include "simulink.c"

@@ -65,8 +65,7 @@ static void mdlOutputs(SimStruct *S, int_T tid) {
   int_T i;
   UNUSED_ARG(tid);
   if (ssGetOutputPortDataType(S, 0) == SS_SINGLE) {
-    InputReal32PtrsType u =
-        (InputReal32PtrsType)ssGetInputPortSignalPtrs(S, 0);
+    InputReal32PtrsType u = (InputReal32PtrsType)ssGetInputPortSignalPtrs(S, 0);
     real32_T *y = (real32_T *)ssGetOutputPortSignal(S, 0);
     for (i = 0; i < width; ++i) y[i] = *u[i] * *u[i];
   } else {

@@ -11,7 +11,6 @@
 #define S_FUNCTION_LEVEL 2
 
 #include "simstruc.h"
-
 #include "support/block_support.h"
 
 #define SIGNS_PARAM(S) ssGetSFcnParam(S, 0)
