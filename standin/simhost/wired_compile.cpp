@@ -4,6 +4,7 @@
 // order that direct feedthrough gives.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <new>
@@ -302,6 +303,21 @@ bool Size(std::vector<T> &vector, int_T count, const char *what,
   return true;
 }
 
+// Where one input's signal and element pointers come from: a driver's
+// output, or the block's zeros at zeroAt.
+struct InputPlace {
+  bool placed = false;  // false: the port gets no signal
+  const unsigned char *driven = nullptr;
+  uint64_t zeroAt = 0;
+  uint64_t zeroBytes = 0;
+  uint64_t elementAt = 0;
+  int width = 0;
+  int size = 1;
+};
+
+// What an allocation of its own would align a port's zeros to.
+constexpr uint64_t kInputAlignment = alignof(std::max_align_t);
+
 }  // namespace
 
 bool WiredSimulation::allocate() {
@@ -322,6 +338,7 @@ bool WiredSimulation::allocateFrom(std::size_t &b) {
   std::unordered_map<std::uint64_t, const Connection *> drivers;
   for (const Connection &c : model.connections)
     drivers.emplace(InputKey(c.toBlock, c.toPort), &c);
+  std::vector<InputPlace> places;  // of the block at hand, reused
   for (; b < all.size(); ++b) {
     Block &block = *all[b];
     SimStruct *S = block.record();
@@ -345,12 +362,17 @@ bool WiredSimulation::allocateFrom(std::size_t &b) {
 
     const int inputs = block.numInputPorts();
     sim.inputs.assign(static_cast<std::size_t>(inputs), ssInputSignal{});
-    sim.elements.assign(static_cast<std::size_t>(inputs), {});
-    sim.zeroInputs.assign(static_cast<std::size_t>(inputs), {});
+    // First each port's place in the block's two buffers, its elements'
+    // pointers and the zeros of the inputs no line feeds; then one
+    // allocation of each per block rather than two per port.
+    places.assign(static_cast<std::size_t>(inputs), InputPlace{});
+    uint64_t zeroBytes = 0, elementCount = 0;
     for (int p = 0; p < inputs; ++p) {
       const ssInputPort &in = block.input(p);
-      const int size = std::max(1, model.typeSize(in.dataType));
-      const int width = std::max(0, in.width);
+      InputPlace &place = places[p];
+      place.size = std::max(1, model.typeSize(in.dataType));
+      place.width = std::max(0, in.width);
+      const int width = place.width;
       // No block of a model without lines reads its inputs: one too wide
       // for the host to hand over simply gets no signal.
       if (width > kMaxBlockVectorElements && model.connections.empty())
@@ -370,14 +392,17 @@ bool WiredSimulation::allocateFrom(std::size_t &b) {
         // An input no line feeds reads zero, from a buffer as bounded as an
         // output's (in 64 bits: a 32-bit size_t could wrap).
         const uint64_t bytes =
-            static_cast<uint64_t>(width) * static_cast<uint64_t>(size);
+            static_cast<uint64_t>(width) * static_cast<uint64_t>(place.size);
         if (bytes > kMaxSignalBytes)
           return fail(block, "input port " + std::to_string(p) + " needs " +
                                  std::to_string(bytes) +
                                  " bytes; the host allows at most " +
                                  std::to_string(kMaxSignalBytes));
-        sim.zeroInputs[p].assign(static_cast<std::size_t>(bytes), 0);
-        base = sim.zeroInputs[p].data();
+        // Each port's zeros start as aligned as a buffer of its own would.
+        place.zeroAt = (zeroBytes + kInputAlignment - 1) / kInputAlignment *
+                       kInputAlignment;
+        place.zeroBytes = bytes;
+        if (bytes != 0) zeroBytes = place.zeroAt + bytes;
       }
       if (width > kMaxBlockVectorElements)
         return fail(block, "input " + std::to_string(p) + " has width " +
@@ -385,10 +410,29 @@ bool WiredSimulation::allocateFrom(std::size_t &b) {
                                "; this host hands a block at most " +
                                std::to_string(kMaxBlockVectorElements) +
                                " elements per input");
-      for (int i = 0; i < width; ++i)
-        sim.elements[p].push_back(base + static_cast<std::size_t>(i) * size);
+      place.driven = base;
+      place.placed = true;
+      place.elementAt = elementCount;
+      elementCount += static_cast<uint64_t>(width);
+    }
+    if (static_cast<uint64_t>(static_cast<std::size_t>(zeroBytes)) !=
+            zeroBytes ||
+        elementCount > SIZE_MAX / sizeof(void *))
+      throw std::bad_alloc();
+    sim.zeroInputs.assign(static_cast<std::size_t>(zeroBytes), 0);
+    sim.elements.assign(static_cast<std::size_t>(elementCount), nullptr);
+    for (int p = 0; p < inputs; ++p) {
+      const InputPlace &place = places[p];
+      if (!place.placed) continue;
+      const unsigned char *base = place.driven;
+      if (base == nullptr && place.zeroBytes != 0)
+        base = sim.zeroInputs.data() + place.zeroAt;
+      const void **elements =
+          place.width != 0 ? sim.elements.data() + place.elementAt : nullptr;
+      for (int i = 0; i < place.width; ++i)
+        elements[i] = base + static_cast<std::size_t>(i) * place.size;
       sim.inputs[p].signal = base;
-      sim.inputs[p].elements = sim.elements[p].data();
+      sim.inputs[p].elements = elements;
     }
     sim.data.discStates = sim.discStates.data();
     sim.data.contStates = sim.contStates.data();

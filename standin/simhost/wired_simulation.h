@@ -19,8 +19,10 @@ struct BlockSimulation {
   std::vector<int_T> iwork, modes;
   std::vector<void *> pwork;
   std::vector<ssInputSignal> inputs;
-  std::vector<std::vector<const void *>> elements;
-  std::vector<std::vector<unsigned char>> zeroInputs;
+  // Every input's element pointers, port after port, and the zeros of the
+  // inputs no line feeds: one buffer of each per block.
+  std::vector<const void *> elements;
+  std::vector<unsigned char> zeroInputs;
   std::vector<int_T> hits;
   std::vector<int_T> outputsConnected;
   // The sample times with inherited ones resolved; -1 stays for "every
