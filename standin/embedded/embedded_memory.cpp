@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "standin/embedded/embedded_pool.h"
 #include "standin/embedded/embedded_state.h"
 
 namespace embedded {
@@ -39,8 +40,10 @@ namespace {
 void releaseBlocks(Holder holder) {
   Ledger &blocks = state().blocks;
   while (void *block = blocks.newest(holder)) {
+    std::size_t bytes = 0;
+    blocks.bytesOf(block, &bytes);
     blocks.erase(block);
-    std::free(block);
+    freeBlock(block, bytes);
   }
 }
 
@@ -73,6 +76,7 @@ struct Teardown {
     releaseArrays(Holder::Persistent);
     releaseBlocks(Holder::Call);
     releaseBlocks(Holder::Persistent);
+    releasePool();
     delete instance;
     instance = nullptr;
   }
@@ -83,7 +87,7 @@ void *trackBlock(void *block, std::size_t bytes) {
   try {
     state().blocks.insert(block, Holder::Call, bytes);
   } catch (...) {
-    std::free(block);
+    freeBlock(block, bytes);
     return nullptr;
   }
   return block;
@@ -171,16 +175,16 @@ void *mxMalloc(size_t bytes) {
   if (!embedded::detail::takeAllocation()) return nullptr;
   // A zero-byte request still gets a block of its own, so that it can be
   // told apart from failure and freed like any other.
-  return embedded::detail::trackBlock(std::malloc(bytes != 0 ? bytes : 1),
-                                      bytes);
+  return embedded::detail::trackBlock(
+      embedded::detail::allocateBlock(bytes, false), bytes);
 }
 
 void *mxCalloc(size_t count, size_t size) {
   if (!embedded::detail::takeAllocation()) return nullptr;
   if (size != 0 && count > static_cast<size_t>(-1) / size) return nullptr;
   const size_t bytes = count * size;
-  return embedded::detail::trackBlock(std::calloc(bytes != 0 ? bytes : 1, 1),
-                                      bytes);
+  return embedded::detail::trackBlock(
+      embedded::detail::allocateBlock(bytes, true), bytes);
 }
 
 void mxFree(void *block) {
@@ -190,8 +194,10 @@ void mxFree(void *block) {
     embedded::detail::writeConsole("mxFree: unknown block\n");
     return;
   }
+  std::size_t bytes = 0;
+  blocks.bytesOf(block, &bytes);
   blocks.erase(block);
-  std::free(block);
+  embedded::detail::freeBlock(block, bytes);
 }
 
 void mexMakeMemoryPersistent(void *block) {
