@@ -2,6 +2,8 @@
 // misuse, and the counted allocations that tests can make fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -92,6 +94,39 @@ TEST_F(EmbeddedMemoryTest, ZeroBytesIsABlockOfItsOwn) {
   EXPECT_NE(b, nullptr);
   EXPECT_NE(a, b);
   EXPECT_EQ(embedded::liveCallBlocks(), 2u);
+}
+
+// Sizes on either side of where small blocks stop coming from the layer's
+// own pages: each block is aligned for any element, holds all its bytes
+// without touching its neighbour, and a zeroed one is zero also where a
+// freed block of its size was written before.
+TEST_F(EmbeddedMemoryTest, BlocksOfEverySizeHoldTheirBytesApart) {
+  for (std::size_t bytes :
+       {1u, 15u, 16u, 17u, 112u, 1023u, 1024u, 1025u, 4096u}) {
+    SCOPED_TRACE(bytes);
+    void *dirty = mxMalloc(bytes);
+    ASSERT_NE(dirty, nullptr);
+    std::memset(dirty, 0xA5, bytes);
+    mxFree(dirty);
+    auto *zeroed = static_cast<unsigned char *>(mxCalloc(bytes, 1));
+    auto *next = static_cast<unsigned char *>(mxMalloc(bytes));
+    ASSERT_NE(zeroed, nullptr);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(zeroed) % alignof(double), 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(next) % alignof(double), 0u);
+    EXPECT_EQ(std::count(zeroed, zeroed + bytes, 0),
+              static_cast<std::ptrdiff_t>(bytes));
+    std::memset(next, 0x5A, bytes);
+    std::memset(zeroed, 0x3C, bytes);
+    EXPECT_EQ(std::count(next, next + bytes, 0x5A),
+              static_cast<std::ptrdiff_t>(bytes));
+    std::size_t recorded = 0;
+    EXPECT_TRUE(embedded::liveBlockBytes(next, &recorded));
+    EXPECT_EQ(recorded, bytes);
+    mxFree(zeroed);
+    mxFree(next);
+  }
+  EXPECT_EQ(embedded::liveCallBlocks(), 0u);
 }
 
 TEST_F(EmbeddedMemoryTest, CallocOverflowFails) {
