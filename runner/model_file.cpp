@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <map>
 #include <set>
+#include <utility>
 
 #include "runner/utf8.h"
 
@@ -248,7 +250,10 @@ bool ReadModelFile(const std::string &text, ModelFile *model,
     *error = {0, 0, "the model has no blocks"};
     return false;
   }
-  // Blocks may come after the lines that name them.
+  // Blocks may come after the lines that name them. The first line into
+  // each input, so that a line's check does not go through every line
+  // before it.
+  std::map<std::pair<std::string, int>, std::size_t> fedBy;
   for (std::size_t i = 0; i < result.connections.size(); ++i) {
     const ConnectLine &c = result.connections[i];
     const auto refuse = [&](ModelError where, const std::string &what) {
@@ -260,13 +265,13 @@ bool ReadModelFile(const std::string &text, ModelFile *model,
       return refuse(c.fromAt, "the connection names no block " + c.from);
     if (names.count(c.to) == 0)
       return refuse(c.toAt, "the connection names no block " + c.to);
-    for (std::size_t j = 0; j < i; ++j) {
-      const ConnectLine &earlier = result.connections[j];
-      if (earlier.to == c.to && earlier.toPort == c.toPort)
-        return refuse(c.toAt, "input " + std::to_string(c.toPort) + " of " +
-                                  c.to + " is already fed by the line at " +
-                                  std::to_string(earlier.at.line) + ":" +
-                                  std::to_string(earlier.at.column));
+    const auto first = fedBy.emplace(std::make_pair(c.to, c.toPort), i);
+    if (!first.second) {
+      const ConnectLine &earlier = result.connections[first.first->second];
+      return refuse(c.toAt, "input " + std::to_string(c.toPort) + " of " +
+                                c.to + " is already fed by the line at " +
+                                std::to_string(earlier.at.line) + ":" +
+                                std::to_string(earlier.at.column));
     }
   }
   *model = std::move(result);

@@ -51,6 +51,10 @@ TEST(WiredModelFile, RefusesBadConnections) {
       {"connect A:0 -> ...\n  C:1", 5, 3, "the connection names no block C"},
       {"connect A:0 -> B:1\nconnect B:0 -> B:1", 5, 16,
        "input 1 of B is already fed by the line at 4:1"},
+      // Another input of the same block between them; the first line named.
+      {"connect A:0 -> B:1\nconnect A:0 -> B:2\nconnect B:0 -> B:1\n"
+       "connect A:0 -> B:1",
+       6, 16, "input 1 of B is already fed by the line at 4:1"},
   };
   for (const auto &c : cases) {
     simhost::ModelFile model;
