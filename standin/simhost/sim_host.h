@@ -139,25 +139,6 @@ class Block {
 
  private:
   friend class Model;
-
-  // A line from one block's output port to another block's input port, with
-  // where the model gives it (for messages: "line 4, column 1").
-  struct Connection {
-    int fromBlock = 0;  // index in the model's blocks
-    int fromPort = 0;
-    int toBlock = 0;
-    int toPort = 0;
-    std::string where;
-  };
-
-  enum class Solver { Ode1, Ode4 };
-
-  struct SimulationSettings {
-    double stepSize = 0.0;  // 0: the smallest discrete sample time, else 1
-    Solver solver = Solver::Ode1;
-  };
-
-  struct WiredSimulation;
   Block(Model *model, std::string path, std::string sfunctionName,
         MexFunction entry, const std::vector<const mxArray *> &params);
   void releaseArrays();
