@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
-#include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "runner/utf8.h"
@@ -156,7 +156,9 @@ bool ReadModelFile(const std::string &text, ModelFile *model,
                    ModelError *error) {
   if (!CheckUtf8(text, error)) return false;
   ModelFile result;
-  std::set<std::string> names;
+  // Hashed: a large model's names, kept in a tree, would each cost a walk
+  // down it through memory spread over the whole model.
+  std::unordered_set<std::string> names;
   std::size_t pos = 0;
   int lineNumber = 0;
   auto fail = [&](const LogicalLine &line, std::size_t offset,
