@@ -25,7 +25,17 @@ namespace {
 
 constexpr std::size_t kGrain = 16;  // as aligned as the system's blocks
 constexpr std::size_t kLargestPooled = 1024;
-constexpr std::size_t kClasses = kLargestPooled / kGrain;
+
+// The room a block takes: its bytes and a word, in steps of kGrain, as a
+// system allocator spaces consecutive blocks of one size (its header word
+// between them), so that the blocks sit at the distances a plain allocator
+// gives them.
+constexpr std::size_t roomOf(std::size_t bytes) {
+  const std::size_t room =
+      (bytes + sizeof(void *) + kGrain - 1) / kGrain * kGrain;
+  return room < 2 * kGrain ? 2 * kGrain : room;
+}
+constexpr std::size_t kClasses = roomOf(kLargestPooled) / kGrain + 1;
 constexpr std::size_t kPageBytes = std::size_t{256} << 10;
 
 // Plain data, constant-initialised: usable from any static constructor or
@@ -54,10 +64,6 @@ bool watched(Pool &p) {
   return p.watched == 2;
 }
 
-std::size_t classOf(std::size_t bytes) {
-  return (bytes != 0 ? bytes - 1 : 0) / kGrain;
-}
-
 void *cut(Pool &p, std::size_t size) {
   if (static_cast<std::size_t>(p.end - p.cursor) < size) {
     auto *page = static_cast<unsigned char *>(std::malloc(kPageBytes));
@@ -79,8 +85,8 @@ void *allocateBlock(std::size_t bytes, bool zeroed) {
   if (bytes > kLargestPooled || watched(p))
     return zeroed ? std::calloc(bytes != 0 ? bytes : 1, 1)
                   : std::malloc(bytes != 0 ? bytes : 1);
-  const std::size_t c = classOf(bytes);
-  const std::size_t size = (c + 1) * kGrain;
+  const std::size_t size = roomOf(bytes);
+  const std::size_t c = size / kGrain;
   void *block = p.freeLists[c];
   if (block != nullptr) {
     std::memcpy(&p.freeLists[c], block, sizeof(void *));
@@ -98,7 +104,7 @@ void freeBlock(void *block, std::size_t bytes) {
     std::free(block);
     return;
   }
-  const std::size_t c = classOf(bytes);
+  const std::size_t c = roomOf(bytes) / kGrain;
   std::memcpy(block, &p.freeLists[c], sizeof(void *));
   p.freeLists[c] = block;
 }
