@@ -478,14 +478,19 @@ bool Model::compile() {
       const DimsInfo_T dims = {width, 1, &width, nullptr};
       if (!portDimensionsCall(*block, port, dims)) return false;
     }
-    if (!methodCall(*block, SS_CALL_INITIALIZE_SAMPLE_TIMES)) return false;
-    block->sampleTimesSet_ = true;
-    std::string refused;
-    if (!block->attachOutputSignals(&refused)) {
-      error_ = block->path() + ": " + refused;
-      return false;
-    }
+    if (!sampleTimesCall(*block)) return false;
     if (compileProgress) compileProgress(++done);
+  }
+  return true;
+}
+
+bool Model::sampleTimesCall(Block &block) {
+  if (!methodCall(block, SS_CALL_INITIALIZE_SAMPLE_TIMES)) return false;
+  block.sampleTimesSet_ = true;
+  std::string refused;
+  if (!block.attachOutputSignals(&refused)) {
+    error_ = block.path() + ": " + refused;
+    return false;
   }
   return true;
 }

@@ -268,6 +268,8 @@ class Model {
   friend class Block;
   void installHostEntries(SimStruct *record);
   bool hostCall(Block &block, const std::function<void()> &call);
+  // The sample times call, then the block's output buffers.
+  bool sampleTimesCall(Block &block);
 
   std::string name_;
   HostOptions options_;

@@ -530,13 +530,7 @@ bool Model::compileModel() {
       return false;
     std::size_t done = 0;
     for (auto &block : blocks_) {
-      if (!methodCall(*block, SS_CALL_INITIALIZE_SAMPLE_TIMES)) return false;
-      block->sampleTimesSet_ = true;
-      std::string refused;
-      if (!block->attachOutputSignals(&refused)) {
-        error_ = block->path() + ": " + refused;
-        return false;
-      }
+      if (!sampleTimesCall(*block)) return false;
       if (compileProgress) compileProgress(++done);
     }
   }

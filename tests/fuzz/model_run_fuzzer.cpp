@@ -9,12 +9,6 @@
 // nothing (but the empty registry root a failed first addition leaves, as
 // the registry documents); a model whose blocks all terminated leaves no
 // registry entry.
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 #include <string>
 #include <vector>
 
@@ -22,6 +16,7 @@
 #include "runner/model_runner.h"
 #include "standin/embedded/embedded_host.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/pinned_modules.h"
 
 namespace {
 
@@ -156,21 +151,7 @@ std::string ModelText(fuzz::Input &in) {
   return text;
 }
 
-// The modules stay loaded for the whole process: libFuzzer keeps the
-// coverage counters of every instrumented module it has seen, which an
-// unload would take away under it. The runner's own loads then only count.
-const bool kModulesPinned = [] {
-  for (const BlockKind &kind : kKinds) {
-    const std::string path =
-        std::string(MODULE_DIR) + "/" + kind.module + simhost::ModuleSuffix();
-#if defined(_WIN32)
-    LoadLibraryA(path.c_str());  // never freed
-#else
-    dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE);
-#endif
-  }
-  return true;
-}();
+const bool kModulesPinned = fuzz::PinModules(kKinds);
 
 }  // namespace
 

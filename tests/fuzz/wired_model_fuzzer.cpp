@@ -6,12 +6,6 @@
 // Whatever the model, the run ends with a report or a refusal that names
 // its place, every error belongs to a block, the trace has a row per step
 // run, and once the model is gone the host holds nothing.
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 #include <string>
 #include <vector>
 
@@ -19,6 +13,7 @@
 #include "runner/model_runner.h"
 #include "standin/embedded/embedded_host.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/pinned_modules.h"
 
 namespace {
 
@@ -56,21 +51,7 @@ std::string ModelText(fuzz::Input &in, unsigned *blocks) {
   return text;
 }
 
-// The modules stay loaded for the whole process: libFuzzer keeps the
-// coverage counters of every instrumented module it has seen, which an
-// unload would take away under it. The runner's own loads then only count.
-const bool kModulesPinned = [] {
-  for (const BlockKind &kind : kKinds) {
-    const std::string path =
-        std::string(MODULE_DIR) + "/" + kind.module + simhost::ModuleSuffix();
-#if defined(_WIN32)
-    LoadLibraryA(path.c_str());  // never freed
-#else
-    dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE);
-#endif
-  }
-  return true;
-}();
+const bool kModulesPinned = fuzz::PinModules(kKinds);
 
 }  // namespace
 
