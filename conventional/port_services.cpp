@@ -47,6 +47,16 @@ int_T *Dimensions(Port *p) {
   return p->dims;
 }
 
+// A vector port: one dimension, the width. 0 when the port does not exist.
+template <typename Port>
+int_T SetVectorDimension(Port *p, int_T width) {
+  if (p == nullptr) return 0;
+  p->width = width;
+  p->numDims = 1;
+  p->dims[0] = width;
+  return 1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -82,21 +92,11 @@ int_T *ssGetOutputPortDimensions(SimStruct *S, int_T port) {
 }
 
 int_T ssSetInputPortVectorDimension(SimStruct *S, int_T port, int_T width) {
-  ssInputPort *p = InputPort(S, port);
-  if (p == nullptr) return 0;
-  p->width = width;
-  p->numDims = 1;
-  p->dims[0] = width;
-  return 1;
+  return SetVectorDimension(InputPort(S, port), width);
 }
 
 int_T ssSetOutputPortVectorDimension(SimStruct *S, int_T port, int_T width) {
-  ssOutputPort *p = OutputPort(S, port);
-  if (p == nullptr) return 0;
-  p->width = width;
-  p->numDims = 1;
-  p->dims[0] = width;
-  return 1;
+  return SetVectorDimension(OutputPort(S, port), width);
 }
 
 void ssSetInputPortComplexSignal(SimStruct *S, int_T port, int_T csignal) {
