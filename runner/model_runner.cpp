@@ -230,6 +230,7 @@ class Run {
     }
     takeConsole("compile");
     report_.afterCompile = DescribeRegistry(model_);
+    report_.blocks.reserve(file_.blocks.size());
     for (std::size_t i = 0; i < file_.blocks.size(); ++i) {
       Block &block = *model_.blocks()[i];
       report_.blocks.push_back(DescribeBlock(model_, block, file_.blocks[i],

@@ -1,5 +1,6 @@
 #include "standin/embedded/embedded_pool.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -37,6 +38,11 @@ constexpr std::size_t roomOf(std::size_t bytes) {
 }
 constexpr std::size_t kClasses = roomOf(kLargestPooled) / kGrain + 1;
 constexpr std::size_t kPageBytes = std::size_t{256} << 10;
+// A block whose room is a whole number of cache lines starts a line, so that
+// a record's leading fields share its first line as they would at a line
+// boundary, whatever was cut before it; consecutive blocks of one such size
+// keep their spacing.
+constexpr std::size_t kLineBytes = 64;
 
 // Plain data, constant-initialised: usable from any static constructor or
 // destructor. Each page starts with a link to the page before it.
@@ -64,8 +70,15 @@ bool watched(Pool &p) {
   return p.watched == 2;
 }
 
+std::size_t paddingBefore(const unsigned char *at, std::size_t size) {
+  if (size % kLineBytes != 0) return 0;
+  const auto offset = reinterpret_cast<std::uintptr_t>(at) % kLineBytes;
+  return offset != 0 ? kLineBytes - offset : 0;
+}
+
 void *cut(Pool &p, std::size_t size) {
-  if (static_cast<std::size_t>(p.end - p.cursor) < size) {
+  if (static_cast<std::size_t>(p.end - p.cursor) <
+      paddingBefore(p.cursor, size) + size) {
     auto *page = static_cast<unsigned char *>(std::malloc(kPageBytes));
     if (page == nullptr) return nullptr;
     std::memcpy(page, &p.newestPage, sizeof(void *));
@@ -73,6 +86,7 @@ void *cut(Pool &p, std::size_t size) {
     p.cursor = page + kGrain;
     p.end = page + kPageBytes;
   }
+  p.cursor += paddingBefore(p.cursor, size);
   void *block = p.cursor;
   p.cursor += size;
   return block;

@@ -155,15 +155,9 @@ Block::Block(Model *model, std::string path, std::string sfunctionName,
       path_(std::move(path)),
       sfunctionName_(std::move(sfunctionName)),
       entry_(entry) {
-  // The arguments of its method calls are made once, so that a method call
-  // allocates nothing. A copy that fails leaves none of the others behind:
-  // the destructor of a block whose construction failed never runs.
+  // A copy that fails leaves none of the others behind: the destructor of a
+  // block whose construction failed never runs.
   try {
-    for (int i = 0; i < 4; ++i) {
-      methodArgs_[i] =
-          i < 3 ? mxCreateDoubleMatrix(0, 0, mxREAL) : mxCreateDoubleScalar(0);
-      mexMakeArrayPersistent(methodArgs_[i]);
-    }
     params_.reserve(params.size());
     for (const mxArray *param : params) {
       mxArray *copy = mxDuplicateArray(param);
@@ -196,10 +190,6 @@ Block::~Block() { releaseArrays(); }
 void Block::releaseArrays() {
   for (mxArray *param : params_) mxDestroyArray(param);
   params_.clear();
-  for (mxArray *&arg : methodArgs_) {
-    if (arg != nullptr) mxDestroyArray(arg);
-    arg = nullptr;
-  }
 }
 
 // Port records persist across sizes calls, so what the host keeps in their
@@ -307,7 +297,33 @@ Model::Model(std::string name, HostOptions options)
 
 Model::~Model() {
   blocks_.clear();
+  releaseMethodArgs();
   modules_.clear();
+}
+
+// The arguments of every block's method calls are made once for the model,
+// before its first block, so that a method call allocates nothing (a
+// terminate call always reaches its block) and no block carries a copy of
+// its own.
+void Model::makeMethodArgs() {
+  if (methodArgs_[3] != nullptr) return;
+  try {
+    for (int i = 0; i < 4; ++i) {
+      methodArgs_[i] =
+          i < 3 ? mxCreateDoubleMatrix(0, 0, mxREAL) : mxCreateDoubleScalar(0);
+      mexMakeArrayPersistent(methodArgs_[i]);
+    }
+  } catch (...) {
+    releaseMethodArgs();
+    throw;
+  }
+}
+
+void Model::releaseMethodArgs() {
+  for (mxArray *&arg : methodArgs_) {
+    if (arg != nullptr) mxDestroyArray(arg);
+    arg = nullptr;
+  }
 }
 
 Module &Model::loadModule(const std::string &path) {
@@ -320,6 +336,7 @@ Module &Model::loadModule(const std::string &path) {
 Block &Model::addBlock(const std::string &blockName, MexFunction entry,
                        const std::vector<const mxArray *> &params,
                        const std::string &sfunctionName) {
+  makeMethodArgs();
   blocks_.push_back(std::unique_ptr<Block>(
       new Block(this, name_ + "/" + blockName, sfunctionName, entry, params)));
   return *blocks_.back();
@@ -439,11 +456,11 @@ bool Model::methodCall(Block &block, int flag, int portIndex) {
   SimStruct *S = block.record();
   S->sizes[SS_SIZES_PORT_INDEX] = portIndex;
   return hostCall(block, [&] {
-    // The block's own argument arrays: a method call allocates nothing, so
-    // that a terminate call always reaches the block.
-    *mxGetPr(block.methodArgs_[3]) = flag;
-    const mxArray *prhs[4] = {block.methodArgs_[0], block.methodArgs_[1],
-                              block.methodArgs_[2], block.methodArgs_[3]};
+    // The model's argument arrays: a method call allocates nothing, so that
+    // a terminate call always reaches the block.
+    *mxGetPr(methodArgs_[3]) = flag;
+    const mxArray *prhs[4] = {methodArgs_[0], methodArgs_[1], methodArgs_[2],
+                              methodArgs_[3]};
     mxArray *plhs[2] = {nullptr, reinterpret_cast<mxArray *>(S)};
     block.entry()(-1, plhs, 4, prhs);
   });

@@ -152,7 +152,6 @@ class Block {
   SimStruct record_{};
   ssModelInfo info_{};
   std::vector<mxArray *> params_;
-  mxArray *methodArgs_[4] = {};  // persistent: three empty arrays, the flag
   std::vector<const mxArray *> paramSlots_;
   std::vector<uint_T> paramAttributes_;
   std::vector<ssInputPort> inputs_;
@@ -270,12 +269,15 @@ class Model {
   bool hostCall(Block &block, const std::function<void()> &call);
   // The sample times call, then the block's output buffers.
   bool sampleTimesCall(Block &block);
+  void makeMethodArgs();
+  void releaseMethodArgs();
 
   std::string name_;
   HostOptions options_;
   SimStruct root_{};
   std::vector<std::unique_ptr<Module>> modules_;
   std::vector<std::unique_ptr<Block>> blocks_;
+  mxArray *methodArgs_[4] = {};  // persistent: three empty arrays, the flag
   std::string error_;
   int nextTypeId_ = 9;
   // Shared only for its deleter, which the incomplete type needs here.
