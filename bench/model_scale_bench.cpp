@@ -1,8 +1,9 @@
 // Models at scale on the stand-in host through the model runner: compile,
 // 10 steps and terminate of generated models of protocol blocks, and of
-// pairs of an I/O definition block and a reference to it; the time per
-// block, its growth per ten times the blocks, and from a run of its own the
-// peak resident memory per block of the largest protocol model.
+// pairs of an I/O definition block and a reference to it, and of a wired
+// chain of example blocks; the time per block, its growth per ten times the
+// blocks, and from a run of its own the peak resident memory per block of
+// the largest protocol model.
 //   --brief   only the 1k and 10k sizes, each run once
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -44,6 +45,25 @@ std::string PairModel(int pairs) {
             DialogText("Input") + " 1 uint8([0 0 0 0])\n";
   }
   return text;
+}
+
+// A counter driving a chain of gains and squares, blocks and lines listed
+// against the signal flow: each square takes its width, type and sample
+// time from its driver, so that what settles in one block reaches the next
+// only at the next look along the lines. The counter counts zeros, so that
+// the squares stay finite.
+std::string WiredChainModel(int blocks) {
+  std::string text = "model chain_" + std::to_string(blocks) + "\n";
+  const int chain = blocks - 1;  // after the counter
+  for (int i = chain - 1; i >= 0; --i)
+    text +=
+        "block B" + std::to_string(i) +
+        (i % 2 == 0 ? " orvane_example_gain 1\n" : " orvane_example_square\n");
+  text += "block Count orvane_example_counter 0 1\n";
+  for (int i = chain - 1; i >= 1; --i)
+    text += "connect B" + std::to_string(i - 1) + ":0 -> B" +
+            std::to_string(i) + ":0\n";
+  return text + "connect Count:0 -> B0:0\n";
 }
 
 // Seconds for one run of the model; negative when it did not run through.
@@ -156,6 +176,9 @@ int main(int argc, char **argv) {
     return 1;
   if (!Report("definition + reference pairs", PairModel, {1000, 10000}, 0,
               brief))
+    return 1;
+  if (!Report("wired chain, lines against the flow", WiredChainModel,
+              {1000, 10000}, 0, brief))
     return 1;
   if (!brief) {
     if (peak < 0) return 1;
