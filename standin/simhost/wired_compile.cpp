@@ -9,6 +9,7 @@
 #include <functional>
 #include <new>
 #include <queue>
+#include <set>
 #include <unordered_map>
 
 #include "standin/simhost/wired_simulation.h"
@@ -41,6 +42,31 @@ std::uint64_t InputKey(int block, int port) {
   return static_cast<std::uint64_t>(static_cast<std::uint32_t>(block)) << 32 |
          static_cast<std::uint32_t>(port);
 }
+
+// The lines of a model grouped by the block at one end (or at either), each
+// group in model order: block b's are lines[start[b]] to
+// lines[start[b + 1] - 1]. A line from a block to itself is twice in its
+// group when grouped by either end.
+struct LinesByBlock {
+  std::vector<std::size_t> start;
+  std::vector<int> lines;
+
+  LinesByBlock(const std::vector<Connection> &connections, std::size_t blocks,
+               bool byFrom, bool byTo)
+      : start(blocks + 1, 0) {
+    for (const Connection &c : connections) {
+      if (byFrom) ++start[c.fromBlock + 1];
+      if (byTo) ++start[c.toBlock + 1];
+    }
+    for (std::size_t b = 0; b < blocks; ++b) start[b + 1] += start[b];
+    lines.resize(start[blocks]);
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+      if (byFrom) lines[next[connections[i].fromBlock]++] = static_cast<int>(i);
+      if (byTo) lines[next[connections[i].toBlock]++] = static_cast<int>(i);
+    }
+  }
+};
 
 }  // namespace
 
@@ -141,16 +167,32 @@ bool WiredSimulation::propagate() {
   for (std::size_t b = 0; b < blocks.size(); ++b)
     dimsProposed[b].assign(blocks[b]->numInputPorts(), false);
 
+  // A pass looks only at the lines that may propose something: a line that
+  // proposed nothing at its last look proposes nothing again until a block
+  // at one of its ends hears a proposal (its method may change any of its
+  // ports). The others are skipped in model order, as if looked at.
+  const LinesByBlock at(model.connections, blocks.size(), true, true);
+  std::set<int> waiting;
+  const auto heard = [&](int block) {
+    for (std::size_t k = at.start[block]; k < at.start[block + 1]; ++k)
+      waiting.insert(at.lines[k]);
+  };
+
   // Along the lines, both ways, until nothing changes; then what no line
   // settles takes the host's default (width 1, double) and the lines carry
   // that on.
   for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < model.connections.size(); ++i)
+      waiting.insert(waiting.end(), static_cast<int>(i));
     bool changed = true;
     // Each pass settles at least one port or ends.
     for (std::size_t pass = 0; changed && pass <= 4 * blocks.size() + 4;
          ++pass) {
       changed = false;
-      for (const Connection &c : model.connections) {
+      for (auto next = waiting.begin(); next != waiting.end();) {
+        const int line = *next;
+        waiting.erase(next);
+        const Connection &c = model.connections[line];
         Block &from = *blocks[c.fromBlock];
         Block &to = *blocks[c.toBlock];
         ssOutputPort &out = from.output(c.fromPort);
@@ -159,20 +201,25 @@ bool WiredSimulation::propagate() {
           if (HasDimsMethods(to.record()))
             dimsProposed[c.toBlock][c.toPort] = true;
           if (!propose.width(to, false, c.toPort, out.width)) return false;
+          heard(c.toBlock);
           changed = changed || in.width != -1;
         } else if (out.width == -1 && in.width >= 0) {
           if (!propose.width(from, true, c.fromPort, in.width)) return false;
+          heard(c.fromBlock);
           changed = changed || out.width != -1;
         }
         if (in.dataType == DYNAMICALLY_TYPED &&
             out.dataType != DYNAMICALLY_TYPED) {
           if (!propose.type(to, false, c.toPort, out.dataType)) return false;
+          heard(c.toBlock);
           changed = changed || in.dataType != DYNAMICALLY_TYPED;
         } else if (out.dataType == DYNAMICALLY_TYPED &&
                    in.dataType != DYNAMICALLY_TYPED) {
           if (!propose.type(from, true, c.fromPort, in.dataType)) return false;
+          heard(c.fromBlock);
           changed = changed || out.dataType != DYNAMICALLY_TYPED;
         }
+        next = waiting.upper_bound(line);
       }
     }
     if (round == 1) break;
@@ -243,21 +290,33 @@ void WiredSimulation::resolveSampleTimes() {
     sim.offsets.assign(S->sampleTimes.offsetTimes,
                        S->sampleTimes.offsetTimes + S->sampleTimes.count);
   }
-  // The lines into each block, in model order, so that a pass does not go
-  // through every line for every block.
-  std::vector<std::vector<const Connection *>> into(all.size());
-  for (const Connection &c : model.connections) into[c.toBlock].push_back(&c);
-  // An inherited time takes its driver's (the fastest of several, a
-  // continuous one before any discrete one), carried along the lines.
+  // The lines into each block and out of it, in model order.
+  const LinesByBlock into(model.connections, all.size(), false, true);
+  const LinesByBlock outOf(model.connections, all.size(), true, false);
+  // A pass looks only at the blocks whose inherited time may settle: at
+  // first each with one, later each whose driver's times settled since its
+  // last look. The others are skipped in model order, as if looked at.
+  std::set<int> waiting;
+  for (std::size_t b = 0; b < all.size(); ++b)
+    if (std::find(blocks[b].periods.begin(), blocks[b].periods.end(),
+                  INHERITED_SAMPLE_TIME) != blocks[b].periods.end())
+      waiting.insert(waiting.end(), static_cast<int>(b));
+  // An inherited time takes its driver's (the fastest of those whose times
+  // are known when the block is looked at, a continuous one before any
+  // discrete one), carried along the lines; once taken it stays.
   for (std::size_t pass = 0; pass <= all.size(); ++pass) {
     bool changed = false;
-    for (std::size_t b = 0; b < all.size(); ++b) {
+    for (auto next = waiting.begin(); next != waiting.end();) {
+      const int b = *next;
+      waiting.erase(next);
       BlockSimulation &sim = blocks[b];
+      bool settled = false;
       for (std::size_t slot = 0; slot < sim.periods.size(); ++slot) {
         if (sim.periods[slot] != INHERITED_SAMPLE_TIME) continue;
         double best = INHERITED_SAMPLE_TIME, bestOffset = 0.0;
-        for (const Connection *c : into[b]) {
-          const BlockSimulation &driver = blocks[c->fromBlock];
+        for (std::size_t k = into.start[b]; k < into.start[b + 1]; ++k) {
+          const Connection &c = model.connections[into.lines[k]];
+          const BlockSimulation &driver = blocks[c.fromBlock];
           for (std::size_t d = 0; d < driver.periods.size(); ++d) {
             const double period = driver.periods[d];
             if (period < 0.0) continue;
@@ -270,9 +329,13 @@ void WiredSimulation::resolveSampleTimes() {
         if (best >= 0.0) {
           sim.periods[slot] = best;
           sim.offsets[slot] = bestOffset;
-          changed = true;
+          changed = settled = true;
         }
       }
+      for (std::size_t k = outOf.start[b]; settled && k < outOf.start[b + 1];
+           ++k)
+        waiting.insert(model.connections[outOf.lines[k]].toBlock);
+      next = waiting.upper_bound(b);
     }
     if (!changed) break;
   }
@@ -338,6 +401,7 @@ bool WiredSimulation::allocateFrom(std::size_t &b) {
   std::unordered_map<std::uint64_t, const Connection *> drivers;
   for (const Connection &c : model.connections)
     drivers.emplace(InputKey(c.toBlock, c.toPort), &c);
+  const LinesByBlock outOf(model.connections, all.size(), true, false);
   std::vector<InputPlace> places;  // of the block at hand, reused
   for (; b < all.size(); ++b) {
     Block &block = *all[b];
@@ -445,9 +509,8 @@ bool WiredSimulation::allocateFrom(std::size_t &b) {
     sim.data.sampleHits = sim.hits.data();
     sim.outputsConnected.assign(
         static_cast<std::size_t>(block.numOutputPorts()), 0);
-    for (const Connection &c : model.connections)
-      if (c.fromBlock == static_cast<int>(b))
-        sim.outputsConnected[c.fromPort] = 1;
+    for (std::size_t k = outOf.start[b]; k < outOf.start[b + 1]; ++k)
+      sim.outputsConnected[model.connections[outOf.lines[k]].fromPort] = 1;
     sim.data.outputsConnected = sim.outputsConnected.data();
     S->sim = &sim.data;
   }
@@ -485,17 +548,20 @@ bool WiredSimulation::sort() {
   // block repeats; the blocks between form the loop.
   int b = 0;
   while (done[b]) ++b;
+  const LinesByBlock into(model.connections, model.blocks_.size(), false, true);
   std::vector<int> path;
   std::vector<int> seen(count, -1);
   while (seen[b] < 0) {
     seen[b] = static_cast<int>(path.size());
     path.push_back(b);
-    for (const Connection &c : model.connections)
-      if (c.toBlock == b && !done[c.fromBlock] &&
+    for (std::size_t k = into.start[b]; k < into.start[b + 1]; ++k) {
+      const Connection &c = model.connections[into.lines[k]];
+      if (!done[c.fromBlock] &&
           model.blocks_[b]->input(c.toPort).directFeedThrough) {
         b = c.fromBlock;
         break;
       }
+    }
   }
   // In the direction the signals flow, from the loop's first block in the
   // model.
