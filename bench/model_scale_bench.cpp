@@ -4,6 +4,12 @@
 // chain of example blocks; the time per block, its growth per ten times the
 // blocks, and from a run of its own the peak resident memory per block of
 // the largest protocol model.
+//
+// Each timed run is a process of its own, as a user's run of the runner is:
+// it loads the modules with a small model first, then runs the model once.
+// Every size so starts alike, on fresh memory; runs that follow one another
+// in one process would reuse the memory and caches that earlier runs left,
+// as far as they fit, which favours the small sizes.
 //   --brief   only the 1k and 10k sizes, each run once
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -91,11 +97,38 @@ double RunOnce(const std::string &text) {
   return seconds;
 }
 
-// The fastest of some runs.
-double Fastest(const std::string &text, int runs) {
+// Seconds for one run of the model of n blocks in a process of its own,
+// after a run of a small model; negative when it did not run through.
+double FreshRun(std::string (*model)(int), int n) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    double seconds = RunOnce(model(10));
+    if (seconds >= 0) seconds = RunOnce(model(n));
+    const bool written =
+        write(pipeEnds[1], &seconds, sizeof seconds) == sizeof seconds;
+    _exit(written ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  double seconds = -1;
+  if (child < 0 ||
+      read(pipeEnds[0], &seconds, sizeof seconds) != sizeof seconds)
+    seconds = -1;
+  close(pipeEnds[0]);
+  int status = 0;
+  if (child > 0 && (waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+                    WEXITSTATUS(status) != 0))
+    seconds = -1;
+  return seconds;
+}
+
+// The fastest of some runs, each in a process of its own.
+double Fastest(std::string (*model)(int), int n, int runs) {
   double best = -1;
   for (int i = 0; i < runs; ++i) {
-    const double seconds = RunOnce(text);
+    const double seconds = FreshRun(model, n);
     if (seconds < 0) return -1;
     if (best < 0 || seconds < best) best = seconds;
   }
@@ -126,13 +159,8 @@ bool Report(const char *kind, std::string (*model)(int),
   double previous = 0;
   int previousN = 0;
   for (int n : sizes) {
-    const std::string text = model(n);
-    // As many runs of each size up to 10k, so that their best are alike;
-    // the largest twice, so that its best, as the smaller sizes' best, runs
-    // on memory the process already has rather than on fresh pages of the
-    // system, which the smaller sizes' later runs never pay for.
-    const int runs = brief ? 1 : n <= 10000 ? 3 : 2;
-    const double seconds = Fastest(text, runs);
+    const int runs = brief ? 1 : 3;
+    const double seconds = Fastest(model, n, runs);
     if (seconds < 0) return false;
     bench::FigureRow("8", std::string(kind) + ", N=" + std::to_string(n),
                      PerBlock(seconds, n),
@@ -164,7 +192,6 @@ bool Report(const char *kind, std::string (*model)(int),
 int main(int argc, char **argv) {
   bool brief = false;
   for (int i = 1; i < argc; ++i) brief |= std::strcmp(argv[i], "--brief") == 0;
-
   // First, while this process is still small: the largest model alone.
   long peak = -1;
   constexpr int kLargest = 100000;

@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include "runner/matlab_literal.h"
 #include "runner/module_search.h"
@@ -76,7 +77,7 @@ BlockReport DescribeBlock(Model &model, Block &block, const BlockLine &line,
   for (int port = 0; port < block.numInputPorts(); ++port) {
     PortReport p = DescribePort(model, port, block.input(port));
     p.directFeedthrough = block.input(port).directFeedThrough != 0;
-    r.inputs.push_back(p);
+    r.inputs.push_back(std::move(p));
   }
   for (int port = 0; port < block.numOutputPorts(); ++port)
     r.outputs.push_back(DescribePort(model, port, block.output(port)));
@@ -90,7 +91,10 @@ BlockReport DescribeBlock(Model &model, Block &block, const BlockLine &line,
 class Run {
  public:
   Run(const ModelFile &file, const RunOptions &options, RunReport *report)
-      : file_(file), options_(options), report_(*report), model_(file.name) {}
+      : file_(file), options_(options), report_(*report), model_(file.name) {
+    // The report never shows what the host's optional entries were given.
+    model_.recordServiceCalls = false;
+  }
 
   bool load(ModelError *error) {
     const RunOptions &options = options_;

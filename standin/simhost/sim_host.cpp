@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "standin/embedded/embedded_host.h"
 
@@ -49,12 +50,13 @@ int_T registerDimensions(SimStruct *S, int_T port, const DimsInfo_T *dims) {
     Block &block = blockOf(S);
     const int ports = Output ? block.numOutputPorts() : block.numInputPorts();
     if (dims == nullptr || port < 0 || port >= ports) return 0;
-    DimensionRegistration r{Output, port, dims->width, dims->numDims, {}};
-    for (int i = 0;
-         dims->dims != nullptr && i < dims->numDims && i < kMaxRecordedDims;
-         ++i)
-      r.dims.push_back(dims->dims[i]);
-    block.model().dimensionRegistrations.push_back(r);
+    const int given =
+        dims->dims != nullptr ? std::min(dims->numDims, kMaxRecordedDims) : 0;
+    if (block.model().recordServiceCalls) {
+      DimensionRegistration r{Output, port, dims->width, dims->numDims, {}};
+      if (given > 0) r.dims.assign(dims->dims, dims->dims + given);
+      block.model().dimensionRegistrations.push_back(std::move(r));
+    }
     auto &record = [&]() -> auto & {
       if constexpr (Output)
         return block.output(port);
@@ -64,8 +66,7 @@ int_T registerDimensions(SimStruct *S, int_T port, const DimsInfo_T *dims) {
     ();
     record.width = dims->width;
     record.numDims = dims->numDims;
-    for (int i = 0; i < 2 && i < static_cast<int>(r.dims.size()); ++i)
-      record.dims[i] = r.dims[i];
+    for (int i = 0; i < 2 && i < given; ++i) record.dims[i] = dims->dims[i];
     return 1;
   });
 }
@@ -453,15 +454,15 @@ bool Model::sizesCall(Block &block) {
 }
 
 bool Model::methodCall(Block &block, int flag, int portIndex) {
-  SimStruct *S = block.record();
-  S->sizes[SS_SIZES_PORT_INDEX] = portIndex;
-  return hostCall(block, [&] {
-    // The model's argument arrays: a method call allocates nothing, so that
-    // a terminate call always reaches the block.
-    *mxGetPr(methodArgs_[3]) = flag;
+  block.record()->sizes[SS_SIZES_PORT_INDEX] = portIndex;
+  // The model's argument arrays: a method call allocates nothing, so that
+  // a terminate call always reaches the block.
+  *mxGetPr(methodArgs_[3]) = flag;
+  // Two captured pointers: the call is held without an allocation.
+  return hostCall(block, [this, &block] {
     const mxArray *prhs[4] = {methodArgs_[0], methodArgs_[1], methodArgs_[2],
                               methodArgs_[3]};
-    mxArray *plhs[2] = {nullptr, reinterpret_cast<mxArray *>(S)};
+    mxArray *plhs[2] = {nullptr, reinterpret_cast<mxArray *>(block.record())};
     block.entry()(-1, plhs, 4, prhs);
   });
 }
@@ -594,7 +595,8 @@ void Model::installHostEntries(SimStruct *record) {
           const auto *ints = static_cast<const int32_t *>(ptrArg);
           call.ints.assign(ints, ints + intArg);
         }
-        blockOf(S).model().genericCalls.push_back(call);
+        if (blockOf(S).model().recordServiceCalls)
+          blockOf(S).model().genericCalls.push_back(call);
         return 1;
       });
     };

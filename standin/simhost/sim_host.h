@@ -242,7 +242,10 @@ class Model {
   const std::string &error() const { return error_; }
   void clearError() { error_.clear(); }
 
-  // What the optional entries were given.
+  // What the optional entries were given, kept while recordServiceCalls is
+  // set: a host that never reads them (the model runner) turns it off, so
+  // that a large model does not keep a record of every call.
+  bool recordServiceCalls = true;
   std::vector<GenericServiceCall> genericCalls;
   std::vector<DimensionRegistration> dimensionRegistrations;
   struct RegisteredType {

@@ -422,7 +422,6 @@ bool WiredSimulation::allocateFrom(std::size_t &b) {
               &error) ||
         !Size(sim.modes, S->sizes[SS_SIZES_NUM_MODES], "modes", &error))
       return fail(block, error);
-    sim.hits.assign(sim.periods.size(), 0);
 
     const int inputs = block.numInputPorts();
     sim.inputs.assign(static_cast<std::size_t>(inputs), ssInputSignal{});
@@ -506,7 +505,6 @@ bool WiredSimulation::allocateFrom(std::size_t &b) {
     sim.data.pwork = sim.pwork.data();
     sim.data.modes = sim.modes.data();
     sim.data.inputs = sim.inputs.data();
-    sim.data.sampleHits = sim.hits.data();
     sim.outputsConnected.assign(
         static_cast<std::size_t>(block.numOutputPorts()), 0);
     for (std::size_t k = outOf.start[b]; k < outOf.start[b + 1]; ++k)
@@ -605,7 +603,9 @@ bool Model::compileModel() {
         !methodCall(*block, SS_CALL_SET_WORK_WIDTHS))
       return false;
   sim.resolveSampleTimes();
-  return sim.allocate() && sim.sort();
+  if (!sim.allocate() || !sim.sort()) return false;
+  sim.arrangeRun();
+  return true;
 }
 
 double Model::stepSize() const {

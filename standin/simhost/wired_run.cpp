@@ -21,22 +21,56 @@ bool IsHit(double t, double period, double offset) {
 
 }  // namespace
 
-bool WiredSimulation::hasHit(int block, double t) {
-  BlockSimulation &sim = blocks[block];
-  bool any = sim.periods.empty();  // a block without times runs each step
-  for (std::size_t slot = 0; slot < sim.periods.size(); ++slot) {
-    sim.hits[slot] = IsHit(t, sim.periods[slot], sim.offsets[slot]) ? 1 : 0;
-    any = any || sim.hits[slot] != 0;
+void WiredSimulation::arrangeRun() {
+  std::size_t slots = 0;
+  for (const BlockSimulation &sim : blocks) slots += sim.periods.size();
+  runSlots.assign(order.size(), RunSlots{});
+  slotPeriods.clear();
+  slotOffsets.clear();
+  slotPeriods.reserve(slots);
+  slotOffsets.reserve(slots);
+  slotHits.assign(slots, 0);
+  withContStates.clear();
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    BlockSimulation &sim = blocks[order[k]];
+    runSlots[k] = RunSlots{slotPeriods.size(), sim.periods.size()};
+    sim.data.sampleHits =
+        sim.periods.empty() ? nullptr : slotHits.data() + slotPeriods.size();
+    slotPeriods.insert(slotPeriods.end(), sim.periods.begin(),
+                       sim.periods.end());
+    slotOffsets.insert(slotOffsets.end(), sim.offsets.begin(),
+                       sim.offsets.end());
+    if (!sim.contStates.empty()) withContStates.push_back(order[k]);
+  }
+}
+
+bool WiredSimulation::hasHit(std::size_t position, double t) {
+  const RunSlots &slots = runSlots[position];
+  bool any = slots.count == 0;  // a block without times runs each step
+  for (std::size_t i = slots.first; i < slots.first + slots.count; ++i) {
+    slotHits[i] = IsHit(t, slotPeriods[i], slotOffsets[i]) ? 1 : 0;
+    any = any || slotHits[i] != 0;
   }
   return any;
 }
 
-bool WiredSimulation::outputs(double t, bool minor) {
-  for (int b : order) {
+// The hits of this step, as the outputs saw them.
+bool WiredSimulation::hitThisStep(std::size_t position) const {
+  const RunSlots &slots = runSlots[position];
+  bool any = slots.count == 0;
+  for (std::size_t i = slots.first; i < slots.first + slots.count; ++i)
+    any = any || slotHits[i] != 0;
+  return any;
+}
+
+bool WiredSimulation::outputs(double t, bool minor, int majorStep) {
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const int b = order[k];
     BlockSimulation &sim = blocks[b];
     sim.data.time = t;
     sim.data.minorStep = minor ? 1 : 0;
-    if (minor ? !isContinuous(b) : !hasHit(b, t)) continue;
+    if (!minor) sim.data.majorStep = majorStep;
+    if (minor ? !isContinuous(b) : !hasHit(k, t)) continue;
     if (!model.methodCall(*model.blocks_[b], SS_CALL_OUTPUTS)) return false;
   }
   return true;
@@ -54,9 +88,8 @@ bool WiredSimulation::advance(int step) {
   const double h = stepSize;
   const double t = model.stepTime(step);
   std::vector<int> continuous;
-  for (int b : order)
-    if (!blocks[b].contStates.empty() &&
-        model.blocks_[b]->record()->stateMethods.mdlDerivatives != nullptr)
+  for (int b : withContStates)
+    if (model.blocks_[b]->record()->stateMethods.mdlDerivatives != nullptr)
       continuous.push_back(b);
   if (continuous.empty()) return true;
 
@@ -129,15 +162,12 @@ bool Model::stepModel(int step, const std::function<void()> &afterOutputs) {
   }
   WiredSimulation &sim = *simulation_;
   const double t = stepTime(step);
-  for (BlockSimulation &block : sim.blocks) block.data.majorStep = step;
-  if (!sim.outputs(t, false)) return false;
+  if (!sim.outputs(t, false, step)) return false;
   if (afterOutputs) afterOutputs();
-  for (int b : sim.order) {
-    Block &block = *blocks_[b];
-    // The hits of this step, as the outputs saw them.
-    bool hit = sim.blocks[b].periods.empty();
-    for (int_T h : sim.blocks[b].hits) hit = hit || h != 0;
-    if (hit && block.record()->stateMethods.mdlUpdate != nullptr &&
+  for (std::size_t k = 0; k < sim.order.size(); ++k) {
+    Block &block = *blocks_[sim.order[k]];
+    if (sim.hitThisStep(k) &&
+        block.record()->stateMethods.mdlUpdate != nullptr &&
         !methodCall(block, SS_CALL_UPDATE))
       return false;
   }

@@ -23,7 +23,6 @@ struct BlockSimulation {
   // inputs no line feeds: one buffer of each per block.
   std::vector<const void *> elements;
   std::vector<unsigned char> zeroInputs;
-  std::vector<int_T> hits;
   std::vector<int_T> outputsConnected;
   // The sample times with inherited ones resolved; -1 stays for "every
   // step" when nothing drives the block.
@@ -36,6 +35,18 @@ struct WiredSimulation {
   Model &model;
   std::vector<BlockSimulation> blocks;
   std::vector<int> order;  // blocks in the order outputs run
+  // Every block's sample time slots as the run reads them at each step,
+  // block after block in run order, so that a step sweeps them in one pass
+  // rather than visiting each block's own vectors.
+  struct RunSlots {
+    std::size_t first = 0;
+    std::size_t count = 0;
+  };
+  std::vector<RunSlots> runSlots;  // by position in order
+  std::vector<double> slotPeriods, slotOffsets;
+  std::vector<int_T> slotHits;  // each block's sample hits point in here
+  // The blocks with continuous states, in run order.
+  std::vector<int> withContStates;
   std::vector<std::string> unconnected;
   double stepSize = 1.0;
 
@@ -48,10 +59,13 @@ struct WiredSimulation {
   // allocate()'s work, block by block from b; b names the block at hand.
   bool allocateFrom(std::size_t &b);
   bool sort();
+  // After sort(): the run's sample time slots, hits and state lists.
+  void arrangeRun();
 
-  // Run pieces.
-  bool hasHit(int block, double t);
-  bool outputs(double t, bool minor);
+  // Run pieces. majorStep is set in the blocks' data at major steps.
+  bool hasHit(std::size_t position, double t);
+  bool hitThisStep(std::size_t position) const;
+  bool outputs(double t, bool minor, int majorStep = 0);
   bool derivatives(int block);
   bool advance(int step);
 

@@ -236,6 +236,22 @@ TEST_F(ProtocolBlockTest, PortDimensionsArePassedOnUpToTwo) {
             "m/Protocol: 3-D and higher dimensions not supported");
 }
 
+// A host that keeps no record of the calls (the runner's) still settles the
+// port from the registration.
+TEST_F(ProtocolBlockTest, UnrecordedRegistrationStillSettlesThePort) {
+  model_.recordServiceCalls = false;
+  simhost::Block &block = AddBlock(model_);
+  ASSERT_TRUE(model_.sizesCall(block));
+  int sizes[2] = {2, 3};
+  const DimsInfo_T dims = {6, 2, sizes, nullptr};
+  ASSERT_TRUE(model_.portDimensionsCall(block, 3, dims)) << model_.error();
+  EXPECT_TRUE(model_.dimensionRegistrations.empty());
+  EXPECT_EQ(block.input(3).width, 6);
+  EXPECT_EQ(block.input(3).numDims, 2);
+  EXPECT_EQ(block.input(3).dims[0], 2);
+  EXPECT_EQ(block.input(3).dims[1], 3);
+}
+
 TEST_F(ProtocolBlockTest, WithoutDimensionServicePortMethodsDoNothing) {
   simhost::Model model("m", simhost::HostOptions{false, true, true});
   simhost::Block &block = AddBlock(model);

@@ -196,6 +196,23 @@ TEST_F(WiredModel, DiscreteBlocksRunAtTheirHits) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "m/Every at 1.750000"), 1);
 }
 
+// A block listed before its driver runs after it, and still sees its own
+// hits.
+TEST_F(WiredModel, HitsFollowTheRunOrder) {
+  model.settings.stepSize = 0.25;
+  Add("Sink", Config{{{1}}, {}, 0.5, 0.0});
+  Add("Src", Config{{}, {{1}}, 1.0, 0.25});
+  Connect(1, 0, 0, 0);
+  ASSERT_TRUE(model.compileModel()) << model.error();
+  ASSERT_EQ(model.runOrder(), (std::vector<int>{1, 0}));
+  for (int step = 0; step < 6; ++step)
+    ASSERT_TRUE(model.stepModel(step)) << model.error();
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"m/Sink at 0.000000", "m/Src at 0.250000",
+                                     "m/Sink at 0.500000", "m/Sink at 1.000000",
+                                     "m/Src at 1.250000"}));
+}
+
 TEST_F(WiredModel, HostVectorsAreBounded) {
   Config big{{}, {}};
   big.discStates = 1 << 21;
