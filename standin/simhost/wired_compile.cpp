@@ -158,6 +158,101 @@ struct Proposer {
   }
 };
 
+// The lines the passes along the lines look at, in model order, each at
+// most once per pass: a line that proposed nothing at its last look
+// proposes nothing again until a block at one of its ends hears a proposal
+// (its method may change any of its ports). So each pass goes through the
+// lines of the blocks that heard one, merged in model order, rather than
+// through every line; a block's lines after the line at hand join the pass
+// at hand, and all its lines the next pass, once however often it hears.
+class LineLooks {
+ public:
+  LineLooks(const LinesByBlock &at, std::size_t lines)
+      : at_(at),
+        blocks_(at.start.size() - 1),
+        looked_(lines, 0),
+        inPass_(blocks_ + 1, false),
+        due_(blocks_, false) {
+    for (std::size_t i = 0; i < looked_.size(); ++i)
+      every_.push_back(static_cast<int>(i));
+  }
+
+  // A new pass: every line when all is true, else the lines of the blocks
+  // that heard a proposal in the pass before.
+  void startPass(bool all) {
+    ++pass_;
+    if (all && !every_.empty())
+      push({every_.data(), every_.data() + every_.size(), blocks_});
+    for (std::size_t b : dueNext_) {
+      due_[b] = false;
+      if (!all) push({first(b), last(b), b});
+    }
+    dueNext_.clear();
+  }
+
+  // The next line of the pass, or -1 at its end.
+  int next() {
+    while (!queue_.empty()) {
+      Run run = queue_.top();
+      queue_.pop();
+      const int line = *run.next++;
+      if (run.next != run.end)
+        queue_.push(run);
+      else
+        inPass_[run.block] = false;
+      if (looked_[line] == pass_) continue;  // through its other end
+      looked_[line] = pass_;
+      atLine_ = line;
+      return line;
+    }
+    return -1;
+  }
+
+  void heard(std::size_t block) {
+    if (!inPass_[block])
+      push({std::upper_bound(first(block), last(block), atLine_), last(block),
+            block});
+    if (!due_[block]) {
+      due_[block] = true;
+      dueNext_.push_back(block);
+    }
+  }
+
+ private:
+  struct Run {
+    const int *next, *end;
+    std::size_t block;  // blocks_: every line
+  };
+  struct Later {
+    bool operator()(const Run &a, const Run &b) const {
+      return *a.next > *b.next;
+    }
+  };
+
+  const int *first(std::size_t b) const {
+    return at_.lines.data() + at_.start[b];
+  }
+  const int *last(std::size_t b) const {
+    return at_.lines.data() + at_.start[b + 1];
+  }
+  void push(const Run &run) {
+    if (run.next == run.end) return;
+    queue_.push(run);
+    inPass_[run.block] = true;
+  }
+
+  const LinesByBlock &at_;
+  const std::size_t blocks_;
+  std::vector<std::size_t> looked_;  // the pass of each line's last look
+  std::vector<bool> inPass_;         // a run of the block's lines is queued
+  std::vector<bool> due_;            // in dueNext_
+  std::vector<std::size_t> dueNext_;
+  std::vector<int> every_;
+  std::priority_queue<Run, std::vector<Run>, Later> queue_;
+  std::size_t pass_ = 0;
+  int atLine_ = -1;
+};
+
 }  // namespace
 
 bool WiredSimulation::propagate() {
@@ -167,31 +262,23 @@ bool WiredSimulation::propagate() {
   for (std::size_t b = 0; b < blocks.size(); ++b)
     dimsProposed[b].assign(blocks[b]->numInputPorts(), false);
 
-  // A pass looks only at the lines that may propose something: a line that
-  // proposed nothing at its last look proposes nothing again until a block
-  // at one of its ends hears a proposal (its method may change any of its
-  // ports). The others are skipped in model order, as if looked at.
   const LinesByBlock at(model.connections, blocks.size(), true, true);
-  std::set<int> waiting;
+  LineLooks looks(at, model.connections.size());
   const auto heard = [&](int block) {
-    for (std::size_t k = at.start[block]; k < at.start[block + 1]; ++k)
-      waiting.insert(at.lines[k]);
+    looks.heard(static_cast<std::size_t>(block));
   };
 
   // Along the lines, both ways, until nothing changes; then what no line
   // settles takes the host's default (width 1, double) and the lines carry
   // that on.
   for (int round = 0; round < 2; ++round) {
-    for (std::size_t i = 0; i < model.connections.size(); ++i)
-      waiting.insert(waiting.end(), static_cast<int>(i));
     bool changed = true;
     // Each pass settles at least one port or ends.
     for (std::size_t pass = 0; changed && pass <= 4 * blocks.size() + 4;
          ++pass) {
       changed = false;
-      for (auto next = waiting.begin(); next != waiting.end();) {
-        const int line = *next;
-        waiting.erase(next);
+      looks.startPass(pass == 0);
+      for (int line = looks.next(); line >= 0; line = looks.next()) {
         const Connection &c = model.connections[line];
         Block &from = *blocks[c.fromBlock];
         Block &to = *blocks[c.toBlock];
@@ -219,7 +306,6 @@ bool WiredSimulation::propagate() {
           heard(c.fromBlock);
           changed = changed || out.dataType != DYNAMICALLY_TYPED;
         }
-        next = waiting.upper_bound(line);
       }
     }
     if (round == 1) break;
