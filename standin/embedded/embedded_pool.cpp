@@ -38,17 +38,21 @@ constexpr std::size_t roomOf(std::size_t bytes) {
 }
 constexpr std::size_t kClasses = roomOf(kLargestPooled) / kGrain + 1;
 constexpr std::size_t kPageBytes = std::size_t{256} << 10;
-// A block whose room is a whole number of cache lines starts a line, so that
-// a record's leading fields share its first line as they would at a line
-// boundary, whatever was cut before it; consecutive blocks of one such size
-// keep their spacing.
-constexpr std::size_t kLineBytes = 64;
+// Each size is cut from runs of its own, so that what is allocated one
+// after another of one size (a model's registry entries) lies packed
+// together, not among blocks of other sizes. A run starts a cache line, so
+// that blocks whose room is a whole number of lines each start one and a
+// record's leading fields share its first line.
+constexpr std::size_t kRunBytes = 4096;
+constexpr std::uintptr_t kLineBytes = 64;
 
 // Plain data, constant-initialised: usable from any static constructor or
 // destructor. Each page starts with a link to the page before it.
 struct Pool {
   void *freeLists[kClasses];  // each free block holds the next
-  unsigned char *cursor;
+  unsigned char *runCursor[kClasses];
+  unsigned char *runEnd[kClasses];
+  unsigned char *cursor;  // the uncut part of the newest page
   unsigned char *end;
   void *newestPage;
   int watched;  // 0: not yet asked, 1: no, 2: yes
@@ -70,25 +74,42 @@ bool watched(Pool &p) {
   return p.watched == 2;
 }
 
-std::size_t paddingBefore(const unsigned char *at, std::size_t size) {
-  if (size % kLineBytes != 0) return 0;
+// The bytes from at to the next line boundary.
+std::size_t lineGap(const unsigned char *at) {
   const auto offset = reinterpret_cast<std::uintptr_t>(at) % kLineBytes;
-  return offset != 0 ? kLineBytes - offset : 0;
+  return offset != 0 ? static_cast<std::size_t>(kLineBytes - offset) : 0;
 }
 
-void *cut(Pool &p, std::size_t size) {
-  if (static_cast<std::size_t>(p.end - p.cursor) <
-      paddingBefore(p.cursor, size) + size) {
+// A new run for blocks of this size from the newest page, or from a new one.
+bool newRun(Pool &p, std::size_t c, std::size_t size) {
+  const std::size_t runBytes = kRunBytes / size * size;
+  const std::size_t left =
+      p.cursor != nullptr ? static_cast<std::size_t>(p.end - p.cursor) : 0;
+  const std::size_t gap = p.cursor != nullptr ? lineGap(p.cursor) : 0;
+  unsigned char *at = nullptr;
+  if (p.cursor != nullptr && gap <= left && left - gap >= runBytes) {
+    at = p.cursor + gap;
+  } else {
     auto *page = static_cast<unsigned char *>(std::malloc(kPageBytes));
-    if (page == nullptr) return nullptr;
+    if (page == nullptr) return false;
     std::memcpy(page, &p.newestPage, sizeof(void *));
     p.newestPage = page;
-    p.cursor = page + kGrain;
     p.end = page + kPageBytes;
+    at = page + sizeof(void *);
+    at += lineGap(at);
   }
-  p.cursor += paddingBefore(p.cursor, size);
-  void *block = p.cursor;
-  p.cursor += size;
+  p.runCursor[c] = at;
+  p.runEnd[c] = at + runBytes;
+  p.cursor = at + runBytes;
+  return true;
+}
+
+void *cut(Pool &p, std::size_t c, std::size_t size) {
+  if (static_cast<std::size_t>(p.runEnd[c] - p.runCursor[c]) < size &&
+      !newRun(p, c, size))
+    return nullptr;
+  void *block = p.runCursor[c];
+  p.runCursor[c] += size;
   return block;
 }
 
@@ -105,7 +126,7 @@ void *allocateBlock(std::size_t bytes, bool zeroed) {
   if (block != nullptr) {
     std::memcpy(&p.freeLists[c], block, sizeof(void *));
   } else {
-    block = cut(p, size);
+    block = cut(p, c, size);
     if (block == nullptr) return nullptr;
   }
   if (zeroed) std::memset(block, 0, size);
@@ -129,7 +150,10 @@ void releasePool() {
     std::memcpy(&p.newestPage, page, sizeof(void *));
     std::free(page);
   }
-  for (void *&list : p.freeLists) list = nullptr;
+  for (std::size_t c = 0; c < kClasses; ++c) {
+    p.freeLists[c] = nullptr;
+    p.runCursor[c] = p.runEnd[c] = nullptr;
+  }
   p.cursor = p.end = nullptr;
 }
 

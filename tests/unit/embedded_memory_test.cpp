@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "standin/embedded/embedded_host.h"
@@ -126,6 +127,28 @@ TEST_F(EmbeddedMemoryTest, BlocksOfEverySizeHoldTheirBytesApart) {
     mxFree(zeroed);
     mxFree(next);
   }
+  EXPECT_EQ(embedded::liveCallBlocks(), 0u);
+}
+
+// Blocks of several sizes taken in turn, over many pages of the layer's
+// own: none overlaps another.
+TEST_F(EmbeddedMemoryTest, BlocksOfMixedSizesNeverOverlap) {
+  const std::size_t sizes[] = {1, 24, 100, 112, 500, 1000, 1024};
+  std::vector<std::pair<unsigned char *, std::size_t>> blocks;
+  for (int i = 0; i < 4000; ++i) {
+    const std::size_t bytes = sizes[i % 7];
+    auto *block = static_cast<unsigned char *>(mxMalloc(bytes));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, i & 0xFF, bytes);
+    blocks.emplace_back(block, bytes);
+  }
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const auto [block, bytes] = blocks[i];
+    ASSERT_EQ(std::count(block, block + bytes, i & 0xFF),
+              static_cast<std::ptrdiff_t>(bytes))
+        << "block " << i;
+  }
+  for (const auto &block : blocks) mxFree(block.first);
   EXPECT_EQ(embedded::liveCallBlocks(), 0u);
 }
 
