@@ -159,8 +159,8 @@ bool Report(const char *kind, std::string (*model)(int),
   double previous = 0;
   int previousN = 0;
   for (int n : sizes) {
-    const int runs = brief ? 1 : 3;
-    const double seconds = Fastest(model, n, runs);
+    // As many runs of every size, so that their fastest are alike.
+    const double seconds = Fastest(model, n, brief ? 1 : 5);
     if (seconds < 0) return false;
     bench::FigureRow("8", std::string(kind) + ", N=" + std::to_string(n),
                      PerBlock(seconds, n),

@@ -130,6 +130,21 @@ bool ReadPort(const std::string &word, std::string *block, int *port) {
   return true;
 }
 
+// The physical lines whose first word starts with "block", up to the block
+// limit: no more blocks than that can follow.
+std::size_t BlockLinesIn(const std::string &text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size() && count < kMaxModelBlocks;) {
+    pos = text.find_first_not_of(" \t", pos);
+    if (pos == std::string::npos) break;
+    if (text.compare(pos, 5, "block") == 0) ++count;
+    pos = text.find('\n', pos);
+    if (pos == std::string::npos) break;
+    ++pos;
+  }
+  return count;
+}
+
 }  // namespace
 
 bool ReadModelText(std::istream &in, std::string *text, std::string *error) {
@@ -159,6 +174,11 @@ bool ReadModelFile(const std::string &text, ModelFile *model,
   // Hashed: a large model's names, kept in a tree, would each cost a walk
   // down it through memory spread over the whole model.
   std::unordered_set<std::string> names;
+  // Room for the blocks, made once rather than grown step by step through a
+  // large model.
+  const std::size_t room = BlockLinesIn(text);
+  names.reserve(room);
+  result.blocks.reserve(room);
   std::size_t pos = 0;
   int lineNumber = 0;
   auto fail = [&](const LogicalLine &line, std::size_t offset,

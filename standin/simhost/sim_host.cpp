@@ -150,12 +150,9 @@ Module::~Module() {
   handle_ = nullptr;
 }
 
-Block::Block(Model *model, std::string path, std::string sfunctionName,
+Block::Block(Model *model, std::string path, const std::string &sfunctionName,
              MexFunction entry, const std::vector<const mxArray *> &params)
-    : model_(model),
-      path_(std::move(path)),
-      sfunctionName_(std::move(sfunctionName)),
-      entry_(entry) {
+    : model_(model), path_(std::move(path)), entry_(entry) {
   // A copy that fails leaves none of the others behind: the destructor of a
   // block whose construction failed never runs.
   try {
@@ -172,7 +169,7 @@ Block::Block(Model *model, std::string path, std::string sfunctionName,
     releaseArrays();
     throw;
   }
-  record_.modelName = sfunctionName_.c_str();
+  record_.modelName = sfunctionName.c_str();
   record_.path = path_.c_str();
   record_.root = model->root();
   record_.mdlInfo = &info_;
@@ -338,8 +335,9 @@ Block &Model::addBlock(const std::string &blockName, MexFunction entry,
                        const std::vector<const mxArray *> &params,
                        const std::string &sfunctionName) {
   makeMethodArgs();
+  const std::string &name = *sfunctionNames_.insert(sfunctionName).first;
   blocks_.push_back(std::unique_ptr<Block>(
-      new Block(this, name_ + "/" + blockName, sfunctionName, entry, params)));
+      new Block(this, name_ + "/" + blockName, name, entry, params)));
   return *blocks_.back();
 }
 
@@ -427,18 +425,17 @@ bool Model::sizesCall(Block &block) {
     count = 0;
   }
   try {
-    block.sampleTimes_.assign(static_cast<size_t>(count), 0.0);
-    block.offsetTimes_.assign(static_cast<size_t>(count), 0.0);
+    block.sampleTimes_.assign(2 * static_cast<size_t>(count), 0.0);
   } catch (const std::bad_alloc &) {
     refused = "the host cannot have the " + std::to_string(count) +
               " sample times the block declares";
     count = 0;
     block.sampleTimes_.clear();
-    block.offsetTimes_.clear();
   }
   S->sampleTimes.count = count;
   S->sampleTimes.sampleTimes = block.sampleTimes_.data();
-  S->sampleTimes.offsetTimes = block.offsetTimes_.data();
+  S->sampleTimes.offsetTimes =
+      count != 0 ? block.sampleTimes_.data() + count : nullptr;
   // As the host does after the sizes call: a block that only returned when
   // its parameters did not match what it expects is refused here.
   const int_T expected = S->sizes[SS_SIZES_NUM_SFCN_PARAMS];

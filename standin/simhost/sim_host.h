@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -139,7 +140,8 @@ class Block {
 
  private:
   friend class Model;
-  Block(Model *model, std::string path, std::string sfunctionName,
+  // sfunctionName is the model's copy, which outlives the block.
+  Block(Model *model, std::string path, const std::string &sfunctionName,
         MexFunction entry, const std::vector<const mxArray *> &params);
   void releaseArrays();
   static int_T registerInputs(void *arg, int_T n);
@@ -147,7 +149,6 @@ class Block {
 
   Model *model_;
   std::string path_;
-  std::string sfunctionName_;
   MexFunction entry_;
   SimStruct record_{};
   ssModelInfo info_{};
@@ -157,8 +158,8 @@ class Block {
   std::vector<ssInputPort> inputs_;
   std::vector<ssOutputPort> outputs_;
   std::map<int, std::vector<unsigned char>> signals_;
+  // The sample times, then as many offsets.
   std::vector<real_T> sampleTimes_;
-  std::vector<real_T> offsetTimes_;
   std::vector<double> sizesResult_;
   std::string refused_;  // what the host refused in the last sizes call
   bool sizesCalled_ = false;
@@ -279,6 +280,9 @@ class Model {
   HostOptions options_;
   SimStruct root_{};
   std::vector<std::unique_ptr<Module>> modules_;
+  // The S-function names of the blocks, once each (a model's blocks mostly
+  // share a few); they outlive the blocks.
+  std::set<std::string> sfunctionNames_;
   std::vector<std::unique_ptr<Block>> blocks_;
   mxArray *methodArgs_[4] = {};  // persistent: three empty arrays, the flag
   std::string error_;
