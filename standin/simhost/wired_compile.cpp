@@ -9,7 +9,6 @@
 #include <functional>
 #include <new>
 #include <queue>
-#include <set>
 #include <unordered_map>
 
 #include "standin/simhost/wired_simulation.h"
@@ -376,54 +375,53 @@ void WiredSimulation::resolveSampleTimes() {
     sim.offsets.assign(S->sampleTimes.offsetTimes,
                        S->sampleTimes.offsetTimes + S->sampleTimes.count);
   }
-  // The lines into each block and out of it, in model order.
-  const LinesByBlock into(model.connections, all.size(), false, true);
-  const LinesByBlock outOf(model.connections, all.size(), true, false);
-  // A pass looks only at the blocks whose inherited time may settle: at
-  // first each with one, later each whose driver's times settled since its
-  // last look. The others are skipped in model order, as if looked at.
-  std::set<int> waiting;
-  for (std::size_t b = 0; b < all.size(); ++b)
-    if (std::find(blocks[b].periods.begin(), blocks[b].periods.end(),
-                  INHERITED_SAMPLE_TIME) != blocks[b].periods.end())
-      waiting.insert(waiting.end(), static_cast<int>(b));
-  // An inherited time takes its driver's (the fastest of those whose times
-  // are known when the block is looked at, a continuous one before any
-  // discrete one), carried along the lines; once taken it stays.
-  for (std::size_t pass = 0; pass <= all.size(); ++pass) {
-    bool changed = false;
-    for (auto next = waiting.begin(); next != waiting.end();) {
-      const int b = *next;
-      waiting.erase(next);
-      BlockSimulation &sim = blocks[b];
-      bool settled = false;
-      for (std::size_t slot = 0; slot < sim.periods.size(); ++slot) {
-        if (sim.periods[slot] != INHERITED_SAMPLE_TIME) continue;
-        double best = INHERITED_SAMPLE_TIME, bestOffset = 0.0;
-        for (std::size_t k = into.start[b]; k < into.start[b + 1]; ++k) {
-          const Connection &c = model.connections[into.lines[k]];
-          const BlockSimulation &driver = blocks[c.fromBlock];
-          for (std::size_t d = 0; d < driver.periods.size(); ++d) {
-            const double period = driver.periods[d];
-            if (period < 0.0) continue;
-            if (best < 0.0 || period < best) {
-              best = period;
-              bestOffset = driver.offsets[d];
-            }
-          }
-        }
-        if (best >= 0.0) {
-          sim.periods[slot] = best;
-          sim.offsets[slot] = bestOffset;
-          changed = settled = true;
-        }
-      }
-      for (std::size_t k = outOf.start[b]; settled && k < outOf.start[b + 1];
-           ++k)
-        waiting.insert(model.connections[outOf.lines[k]].toBlock);
-      next = waiting.upper_bound(b);
+  // An inherited time takes the fastest of the times that reach it along
+  // the lines, a continuous one before any discrete one, whatever the order
+  // the model lists its blocks and lines in: a time is carried on through
+  // each block that inherits it. Of equally fast times with different
+  // offsets, the one first in the model wins. The times are taken fastest
+  // first, each as far as it reaches, so that a block takes the first that
+  // reaches it and nothing is looked at twice.
+  struct Known {
+    double period;
+    double offset;
+    int block;
+  };
+  std::vector<Known> known;
+  std::vector<char> inherits(all.size(), 0);
+  for (std::size_t b = 0; b < all.size(); ++b) {
+    const BlockSimulation &sim = blocks[b];
+    for (std::size_t slot = 0; slot < sim.periods.size(); ++slot) {
+      if (sim.periods[slot] == INHERITED_SAMPLE_TIME)
+        inherits[b] = 1;
+      else if (sim.periods[slot] >= 0.0)
+        known.push_back(
+            {sim.periods[slot], sim.offsets[slot], static_cast<int>(b)});
     }
-    if (!changed) break;
+  }
+  std::stable_sort(
+      known.begin(), known.end(),
+      [](const Known &x, const Known &y) { return x.period < y.period; });
+  const LinesByBlock outOf(model.connections, all.size(), true, false);
+  std::vector<char> reached(all.size(), 0);
+  std::vector<int> carried;  // the blocks a time reaches, in turn
+  for (const Known &time : known) {
+    carried.assign(1, time.block);
+    for (std::size_t i = 0; i < carried.size(); ++i) {
+      const int from = carried[i];
+      for (std::size_t k = outOf.start[from]; k < outOf.start[from + 1]; ++k) {
+        const int to = model.connections[outOf.lines[k]].toBlock;
+        if (!inherits[to] || reached[to]) continue;
+        reached[to] = 1;
+        BlockSimulation &sim = blocks[to];
+        for (std::size_t slot = 0; slot < sim.periods.size(); ++slot) {
+          if (sim.periods[slot] != INHERITED_SAMPLE_TIME) continue;
+          sim.periods[slot] = time.period;
+          sim.offsets[slot] = time.offset;
+        }
+        carried.push_back(to);
+      }
+    }
   }
   double smallest = 0.0;
   for (const BlockSimulation &sim : blocks)

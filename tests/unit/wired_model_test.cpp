@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -194,6 +195,51 @@ TEST_F(WiredModel, DiscreteBlocksRunAtTheirHits) {
   EXPECT_EQ(late, (std::vector<std::string>{"m/Late at 0.500000",
                                             "m/Late at 1.500000"}));
   EXPECT_EQ(std::count(log.begin(), log.end(), "m/Every at 1.750000"), 1);
+}
+
+// An inherited time is the fastest that reaches the block along the lines,
+// through other inheriting blocks and around loops, whatever the order the
+// blocks are listed in; nothing reaching it leaves "every step".
+TEST_F(WiredModel, InheritedTimesAreTheFastestThatReach) {
+  const Port in{1, SS_DOUBLE, 0};
+  const Config inheriting{{in, in}, {{1}}};
+  const struct {
+    const char *name;
+    std::vector<std::pair<std::string, Config>> blocks;
+    std::vector<std::array<int, 4>> lines;         // from, port, to, port
+    std::vector<std::pair<double, double>> times;  // of each block
+  } cases[] = {
+      {"the faster driver listed last",
+       {{"Join", inheriting},
+        {"Slow", Config{{}, {{1}}, 1.0, 0.5}},
+        {"Fast", Config{{}, {{1}}, 0.25, 0.125}}},
+       {{1, 0, 0, 0}, {2, 0, 0, 1}},
+       {{0.25, 0.125}, {1.0, 0.5}, {0.25, 0.125}}},
+      {"through a loop of inheriting blocks, a continuous time first",
+       {{"A", inheriting},
+        {"B", inheriting},
+        {"Discrete", Config{{}, {{1}}, 0.5, 0.0}},
+        {"Continuous", Config{{}, {{1}}, 0.0, 0.0}}},
+       {{0, 0, 1, 0}, {1, 0, 0, 0}, {2, 0, 0, 1}, {3, 0, 1, 1}},
+       {{0.0, 0.0}, {0.0, 0.0}, {0.5, 0.0}, {0.0, 0.0}}},
+      {"nothing reaches it",
+       {{"Alone", inheriting}},
+       {},
+       {{INHERITED_SAMPLE_TIME, 0.0}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    configs.clear();
+    model.blocks().clear();
+    model.connections.clear();
+    for (const auto &[name, config] : c.blocks) Add(name, config);
+    for (const auto &l : c.lines) Connect(l[0], l[1], l[2], l[3]);
+    ASSERT_TRUE(model.compileModel()) << model.error();
+    for (std::size_t b = 0; b < c.times.size(); ++b)
+      EXPECT_EQ(model.resolvedSampleTimes(static_cast<int>(b)),
+                (std::vector<std::pair<double, double>>{c.times[b]}))
+          << "block " << b;
+  }
 }
 
 // A block listed before its driver runs after it, and still sees its own

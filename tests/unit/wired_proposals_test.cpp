@@ -181,8 +181,8 @@ TEST(WiredProposals, OrderAndResultsAlongTheLines) {
       // A source fans out to two blocks that meet again in one; that one's
       // output learns its width from the sink it drives, its inputs from
       // the lines into them. Join hears its first proposal unanswered.
-      // Join inherits the time of Early, its first driver to settle, not
-      // the faster time that reaches Late after it.
+      // Join inherits the faster of its drivers' times, Late's, though
+      // Early, listed first, settles first.
       {"fan-out and fan-in",
        {{"Early", through, true},
         {"Join", {{open, open}, {open}, INHERITED_SAMPLE_TIME, 1}, true},
@@ -197,7 +197,7 @@ TEST(WiredProposals, OrderAndResultsAlongTheLines) {
         {"Slow", 0, "Early", 0}},
        "Join ow0=2; Join ot0=4; Late ot0=4; Early ot0=4; Late iw0=2; "
        "Early iw0=2; Join ow0=2; ",
-       "Early in 2/4 out 2/4 @ 1; Join in 2/4 2/4 out 2/4 @ 1; "
+       "Early in 2/4 out 2/4 @ 1; Join in 2/4 2/4 out 2/4 @ 0.1; "
        "Late in 2/4 out 2/4 @ 0.1; Sink in 2/4 out @ 0.25; "
        "Src in out 2/4 @ 0.1; Slow in out 2/4 @ 1; "},
       // Nothing drives a width: the host's defaults go in, and Lazy leaves
