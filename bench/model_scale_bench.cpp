@@ -97,6 +97,18 @@ double RunOnce(const std::string &text) {
   return seconds;
 }
 
+// Waits for a child that runs a model; true when it ran through. The peak
+// resident memory of that child alone goes to *peakKilobytes when given.
+bool RanThrough(pid_t child, long *peakKilobytes = nullptr) {
+  int status = 0;
+  struct rusage usage {};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child ||
+      !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return false;
+  if (peakKilobytes != nullptr) *peakKilobytes = usage.ru_maxrss;
+  return true;
+}
+
 // Seconds for one run of the model of n blocks in a process of its own,
 // after a run of a small model; negative when it did not run through.
 double FreshRun(std::string (*model)(int), int n) {
@@ -117,10 +129,7 @@ double FreshRun(std::string (*model)(int), int n) {
       read(pipeEnds[0], &seconds, sizeof seconds) != sizeof seconds)
     seconds = -1;
   close(pipeEnds[0]);
-  int status = 0;
-  if (child > 0 && (waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-                    WEXITSTATUS(status) != 0))
-    seconds = -1;
+  if (child > 0 && !RanThrough(child)) seconds = -1;
   return seconds;
 }
 
@@ -139,13 +148,8 @@ double Fastest(std::string (*model)(int), int n, int runs) {
 long PeakKilobytesOfRun(const std::string &text) {
   const pid_t child = fork();
   if (child == 0) _exit(RunOnce(text) < 0 ? 1 : 0);
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
-    return -1;
-  struct rusage usage {};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return usage.ru_maxrss;
+  long peak = -1;
+  return RanThrough(child, &peak) ? peak : -1;
 }
 
 std::string PerBlock(double seconds, int blocks) {
