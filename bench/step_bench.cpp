@@ -8,7 +8,9 @@
 // allocations a step makes; the cost per step of a long run with a trace
 // and its CSV against a short one; data type registrations at two counts;
 // the peak memory of a large wired chain, from a process of its own.
-//   --brief   small sizes, few steps
+//   --brief              small sizes, few steps
+//   --chain BLOCKS STEPS only the wired chain's row at that size, for a
+//                        profiler's look at the host's step
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -419,6 +421,8 @@ long PeakKilobytes(int blocks) {
 int main(int argc, char **argv) {
   bool brief = false;
   for (int i = 1; i < argc; ++i) brief |= std::strcmp(argv[i], "--brief") == 0;
+  if (argc == 4 && std::strcmp(argv[1], "--chain") == 0)
+    return ChainRows(std::atoi(argv[2]), std::atoi(argv[3]), 5) ? 0 : 1;
   // While this process is still small.
   const int peakBlocks = brief ? 10001 : 100001;
   const long peak = PeakKilobytes(peakBlocks);
