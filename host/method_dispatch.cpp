@@ -290,7 +290,7 @@ bool ReadMethodFlag(int nrhs, const mxArray *prhs[], int *flag) {
 }
 
 void MethodCall(const SFunctionMethods &methods, SimStruct *S, int flag) {
-  const ssModelInfo empty{};
+  static const ssModelInfo empty{};
   const Call call{methods, S, S->sizes[SS_SIZES_PORT_INDEX],
                   S->mdlInfo != nullptr ? *S->mdlInfo : empty,
                   (static_cast<uint_T>(S->sizes[SS_SIZES_FLAGS]) &

@@ -185,6 +185,17 @@ std::string Dispatch(const Module &module, int nlhs, mxArray *plhs[], int nrhs,
                 Identity(module.methods).c_str());
 }
 
+// Every call but a method call with its record; out of line, so that the
+// call at every step carries none of its frame.
+[[gnu::noinline]] void OtherCall(const Module &module, int nlhs,
+                                 mxArray *plhs[], int nrhs,
+                                 const mxArray *prhs[]) {
+  std::string error;
+  RunGuarded([&] { error = Dispatch(module, nlhs, plhs, nrhs, prhs); }, &error);
+  // Outside every handler: the host ends the call from here.
+  if (!error.empty()) mexErrMsgTxt(error.c_str());
+}
+
 // The record of a method call, the host's call at every step; null for
 // any other call.
 SimStruct *MethodCallRecord(int nlhs, mxArray *plhs[]) {
@@ -216,25 +227,16 @@ void RunSFunctionEntryWithOptional(const SFunctionMethods *methods,
       methods->mdlInitializeSampleTimes == nullptr)
     mexErrMsgTxt("S-function entry without its name and required methods");
   SetCallModule(further);
-  std::string error;
   if (SimStruct *S = MethodCallRecord(nlhs, plhs)) {
     // The host's call at every step: no text is made on its way. An
     // unreadable flag names no method.
-    RunGuarded(
-        [&] {
-          int flag = 0;
-          if (!ReadMethodFlag(nrhs, prhs, &flag)) flag = 0;
-          MethodCall(*methods, S, flag);
-        },
-        &error);
-  } else {
-    RunGuarded(
-        [&] {
-          error = Dispatch(Module{*methods, further, optional}, nlhs, plhs,
-                           nrhs, prhs);
-        },
-        &error);
+    int flag = 0;
+    if (!ReadMethodFlag(nrhs, prhs, &flag)) flag = 0;
+    std::string escaped;
+    // Outside every handler: the host ends the call from here.
+    if (!RunGuarded([&] { MethodCall(*methods, S, flag); }, &escaped))
+      mexErrMsgTxt(escaped.c_str());
+    return;
   }
-  // Outside every handler: the host ends the call from here.
-  if (!error.empty()) mexErrMsgTxt(error.c_str());
+  OtherCall(Module{*methods, further, optional}, nlhs, plhs, nrhs, prhs);
 }

@@ -51,9 +51,12 @@ ORVANE_MX_API std::string RunCall(const std::function<void()> &call,
 // call(context) with owner as the persistent owner (see SetPersistentOwner)
 // for its length, and keeps the call's memory for the host's EndCall().
 // Nothing is allocated unless the call ends through mexErrMsgTxt: then the
-// answer is false with its text in *ended.
+// answer is false with its text in *ended. With scopeEmpty, whether the
+// call scope holds nothing once the call has run: EndCall() then has
+// nothing to reclaim.
 ORVANE_MX_API bool RunCallWith(void (*call)(void *context), void *context,
-                               const void *owner, std::string *ended);
+                               const void *owner, std::string *ended,
+                               bool *scopeEmpty = nullptr);
 
 // Reclaims every block and array of the current call that is not
 // persistent; a call that made none costs two counts' reads.

@@ -118,7 +118,7 @@ std::string RunCall(const std::function<void()> &call, bool keepCallMemory) {
 }
 
 bool RunCallWith(void (*call)(void *), void *context, const void *owner,
-                 std::string *ended) {
+                 std::string *ended, bool *scopeEmpty) {
   detail::State &s = GlobalState();
   // Restored however the call ends, as RunCall's depth is.
   struct Scope {
@@ -140,6 +140,9 @@ bool RunCallWith(void (*call)(void *), void *context, const void *owner,
     *ended = std::move(end.message);
     return false;
   }
+  if (scopeEmpty != nullptr)
+    *scopeEmpty =
+        s.arrays.count(Holder::Call) == 0 && s.blocks.count(Holder::Call) == 0;
   return true;
 }
 

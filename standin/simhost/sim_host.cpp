@@ -296,6 +296,24 @@ std::string Model::error() const {
   return blocks_[last.block]->path() + ": " + last.message;
 }
 
+namespace {
+
+// The text of the exception being handled, made only in its handler.
+std::string EscapedText() {
+  try {
+    throw;
+  } catch (const std::bad_alloc &) {
+    return "Out of memory";
+  } catch (const std::exception &e) {
+    return e.what() != nullptr && e.what()[0] != '\0' ? e.what()
+                                                      : kUnknownException;
+  } catch (...) {
+    return kUnknownException;
+  }
+}
+
+}  // namespace
+
 bool Model::hostCall(Block &block, int flag, void (*call)(void *),
                      void *context) {
   root_.errorStatus = nullptr;
@@ -306,6 +324,8 @@ bool Model::hostCall(Block &block, int flag, void (*call)(void *),
     callMark->flag = flag;
     callMark->inCall = 1;
   }
+  // Reclaiming the call's memory counts as part of the call: a block that
+  // corrupted it crashes the host in its own call.
   struct Unmark {
     CallMark *mark;
     ~Unmark() {
@@ -314,21 +334,20 @@ bool Model::hostCall(Block &block, int flag, void (*call)(void *),
   } unmark{callMark};
   // What the block's call makes persistent is the block's, so that a check
   // after terminate can name who left memory behind. Whatever a block
-  // throws ends its call as an error of that block.
+  // throws ends its call as an error of that block; a call that ran
+  // through, set no status and left nothing in the call scope has nothing
+  // more to do.
   callEnded_.clear();
+  bool ran = false, scopeEmpty = false;
   try {
-    if (embedded::RunCallWith(call, context, block.record(), &callEnded_) &&
-        root_.errorStatus == nullptr && block.lateDeclaration_.empty()) {
-      embedded::EndCall();
-      return true;
-    }
-  } catch (const std::bad_alloc &) {
-    callEnded_ = "Out of memory";
-  } catch (const std::exception &e) {
-    callEnded_ = e.what() != nullptr && e.what()[0] != '\0' ? e.what()
-                                                            : kUnknownException;
+    ran = embedded::RunCallWith(call, context, block.record(), &callEnded_,
+                                &scopeEmpty);
   } catch (...) {
-    callEnded_ = kUnknownException;
+    callEnded_ = EscapedText();
+  }
+  if (ran && root_.errorStatus == nullptr && block.lateDeclaration_.empty()) {
+    if (!scopeEmpty) embedded::EndCall();
+    return true;
   }
   return callFailed(block, flag);
 }

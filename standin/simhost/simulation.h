@@ -191,6 +191,19 @@ class Simulation {
   bool allocateFrom(std::size_t &b);
   // checkCall's common case: nothing to tell or put back.
   static bool leftAsCompiled(Block &block, const BlockSimulation &sim);
+  // The same once the run is arranged, from one packed span per block laid
+  // out block after block in run order: the record, its guard zones, and
+  // every field the block must leave as compiled with the value it holds
+  // then. Never looser than leftAsCompiled: it also holds the record's
+  // pointers to its ports and sample times, through which that check reads.
+  std::vector<std::uint64_t> packedChecks_;
+  std::vector<std::uint32_t> packedCheckAt_;  // by block
+  void packChecks();
+  bool packCheck(int block);
+  bool leftAsPacked(std::uint32_t at) const;
+  // checkCall past the packed span: the check of old, and the faults worded
+  // and put back; out of line, so that the common case stays small.
+  [[gnu::noinline]] bool checkCallWhole(Block &block, int flag);
   bool hasHit(std::size_t position, double t);
   bool hitThisStep(std::size_t position) const;
   friend class VariableStepRun;

@@ -4,6 +4,7 @@
 // ends the model as that block's error, and the host puts back what the
 // block changed, so that nothing later reads past the host's buffers.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -245,7 +246,178 @@ bool Simulation::leftAsCompiled(Block &block, const BlockSimulation &sim) {
   return true;
 }
 
+namespace {
+
+constexpr std::uint32_t kNotPacked = UINT32_MAX;
+
+// A packed span's first words: the counts of what follows, the record, the
+// state and work counts and the sample time count in pairs, and the
+// record's pointers to its ports and sample times. Then a pointer to each
+// guard zone, each input's width and type, each output's width and type
+// and signal, each sample time's period and offset, and, for a block of
+// port-based sample times, each port's period and offset.
+enum PackedWord : std::size_t {
+  kCounts,
+  kRecord,
+  kContAndDiscStates,
+  kIWorkAndRWork,
+  kPWorkAndSampleTimes,
+  kModesAndSlots,
+  kInputsAt,
+  kOutputsAt,
+  kPeriodsAt,
+  kOffsetsAt,
+  kHeadWords
+};
+constexpr unsigned kCountBits = 15;
+constexpr std::uint64_t kCountMask = (1u << kCountBits) - 1;
+constexpr unsigned kRatesBit = 63;
+
+static_assert(SS_SIZES_NUM_DISC_STATES == SS_SIZES_NUM_CONT_STATES + 1 &&
+                  SS_SIZES_NUM_RWORK == SS_SIZES_NUM_IWORK + 1,
+              "the counts read in pairs lie side by side");
+static_assert(offsetof(ssInputPort, width) == 0 &&
+                  offsetof(ssInputPort, dataType) == sizeof(int_T) &&
+                  offsetof(ssOutputPort, width) == 0 &&
+                  offsetof(ssOutputPort, dataType) == sizeof(int_T),
+              "a port's width and type are read as one word");
+
+// Eight bytes from at, as they lie.
+std::uint64_t WordAt(const void *at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+std::uint64_t PairOf(int_T low, int_T high) {
+  return static_cast<std::uint32_t>(low) |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32;
+}
+std::uint64_t PointerWord(const void *pointer) {
+  return reinterpret_cast<std::uintptr_t>(pointer);
+}
+
+}  // namespace
+
+void Simulation::packChecks() {
+  packedChecks_.clear();
+  packedCheckAt_.assign(blocks_.size(), kNotPacked);
+  for (int b : order_)
+    if (!packCheck(b)) packedCheckAt_[b] = kNotPacked;
+}
+
+bool Simulation::packCheck(int b) {
+  const BlockSimulation &sim = blocks_[b];
+  Block &block = blockAt(b);
+  SimStruct *S = block.record();
+  const std::size_t inputs = sim.compiledInputs.size();
+  const std::size_t outputs = sim.compiledOutputs.size();
+  const int slots = S->sampleTimes.count;
+  const bool rates = !sim.compiledPortRates.empty();
+  // Only a block compiled whole and left as compiled: a span taken from a
+  // block that differs would pass what it should not.
+  if (!sim.portsCompiled || !sim.timesCompiled || !sim.vectorsCompiled ||
+      sim.guards.size() > kCountMask || inputs > kCountMask ||
+      outputs > kCountMask || slots < 0 ||
+      static_cast<std::uint64_t>(slots) > kCountMask ||
+      (rates && sim.compiledPortRates.size() != 2 * (inputs + outputs)) ||
+      packedChecks_.size() >= kNotPacked || !leftAsCompiled(block, sim))
+    return false;
+  packedCheckAt_[b] = static_cast<std::uint32_t>(packedChecks_.size());
+  std::vector<std::uint64_t> &w = packedChecks_;
+  w.push_back(sim.guards.size() | inputs << kCountBits |
+              static_cast<std::uint64_t>(outputs) << (2 * kCountBits) |
+              static_cast<std::uint64_t>(slots) << (3 * kCountBits) |
+              static_cast<std::uint64_t>(rates ? 1 : 0) << kRatesBit);
+  w.push_back(PointerWord(S));
+  w.push_back(WordAt(&S->sizes[SS_SIZES_NUM_CONT_STATES]));
+  w.push_back(WordAt(&S->sizes[SS_SIZES_NUM_IWORK]));
+  w.push_back(PairOf(S->sizes[SS_SIZES_NUM_PWORK],
+                     S->sizes[SS_SIZES_NUM_SAMPLE_TIMES]));
+  w.push_back(PairOf(S->sizes[SS_SIZES_NUM_MODES], slots));
+  w.push_back(PointerWord(S->ports.inputs));
+  w.push_back(PointerWord(S->ports.outputs));
+  w.push_back(PointerWord(S->sampleTimes.sampleTimes));
+  w.push_back(PointerWord(S->sampleTimes.offsetTimes));
+  for (const GuardZone &zone : sim.guards) w.push_back(PointerWord(zone.at));
+  for (std::size_t p = 0; p < inputs; ++p)
+    w.push_back(WordAt(&S->ports.inputs[p]));
+  for (std::size_t p = 0; p < outputs; ++p) {
+    w.push_back(WordAt(&S->ports.outputs[p]));
+    w.push_back(PointerWord(S->ports.outputs[p].signal));
+  }
+  for (int slot = 0; slot < slots; ++slot) {
+    w.push_back(WordAt(&S->sampleTimes.sampleTimes[slot]));
+    w.push_back(WordAt(&S->sampleTimes.offsetTimes[slot]));
+  }
+  for (std::size_t p = 0; rates && p < inputs; ++p) {
+    w.push_back(WordAt(&S->ports.inputs[p].sampleTime));
+    w.push_back(WordAt(&S->ports.inputs[p].offsetTime));
+  }
+  for (std::size_t p = 0; rates && p < outputs; ++p) {
+    w.push_back(WordAt(&S->ports.outputs[p].sampleTime));
+    w.push_back(WordAt(&S->ports.outputs[p].offsetTime));
+  }
+  return true;
+}
+
+bool Simulation::leftAsPacked(std::uint32_t at) const {
+  const std::uint64_t *w = packedChecks_.data() + at;
+  const SimStruct *S = reinterpret_cast<const SimStruct *>(
+      static_cast<std::uintptr_t>(w[kRecord]));
+  std::uint64_t differ =
+      (WordAt(&S->sizes[SS_SIZES_NUM_CONT_STATES]) ^ w[kContAndDiscStates]) |
+      (WordAt(&S->sizes[SS_SIZES_NUM_IWORK]) ^ w[kIWorkAndRWork]) |
+      (PairOf(S->sizes[SS_SIZES_NUM_PWORK],
+              S->sizes[SS_SIZES_NUM_SAMPLE_TIMES]) ^
+       w[kPWorkAndSampleTimes]) |
+      (PairOf(S->sizes[SS_SIZES_NUM_MODES], S->sampleTimes.count) ^
+       w[kModesAndSlots]) |
+      (PointerWord(S->ports.inputs) ^ w[kInputsAt]) |
+      (PointerWord(S->ports.outputs) ^ w[kOutputsAt]) |
+      (PointerWord(S->sampleTimes.sampleTimes) ^ w[kPeriodsAt]) |
+      (PointerWord(S->sampleTimes.offsetTimes) ^ w[kOffsetsAt]);
+  // Past here the record's pointers are the host's own.
+  if (differ != 0) return false;
+  const std::uint64_t counts = w[kCounts];
+  const std::size_t guards = counts & kCountMask;
+  const std::size_t inputs = counts >> kCountBits & kCountMask;
+  const std::size_t outputs = counts >> (2 * kCountBits) & kCountMask;
+  const std::size_t slots = counts >> (3 * kCountBits) & kCountMask;
+  const std::uint64_t *next = w + kHeadWords;
+  for (std::size_t g = 0; g < guards; ++g, ++next)
+    if (!GuardWhole(reinterpret_cast<const unsigned char *>(
+            static_cast<std::uintptr_t>(*next))))
+      return false;
+  const ssInputPort *in = S->ports.inputs;
+  const ssOutputPort *out = S->ports.outputs;
+  for (std::size_t p = 0; p < inputs; ++p, ++next)
+    differ |= WordAt(&in[p]) ^ *next;
+  for (std::size_t p = 0; p < outputs; ++p, next += 2)
+    differ |=
+        (WordAt(&out[p]) ^ next[0]) | (PointerWord(out[p].signal) ^ next[1]);
+  for (std::size_t slot = 0; slot < slots; ++slot, next += 2)
+    differ |= (WordAt(&S->sampleTimes.sampleTimes[slot]) ^ next[0]) |
+              (WordAt(&S->sampleTimes.offsetTimes[slot]) ^ next[1]);
+  if (counts >> kRatesBit != 0) {
+    for (std::size_t p = 0; p < inputs; ++p, next += 2)
+      differ |= (WordAt(&in[p].sampleTime) ^ next[0]) |
+                (WordAt(&in[p].offsetTime) ^ next[1]);
+    for (std::size_t p = 0; p < outputs; ++p, next += 2)
+      differ |= (WordAt(&out[p].sampleTime) ^ next[0]) |
+                (WordAt(&out[p].offsetTime) ^ next[1]);
+  }
+  return differ == 0;
+}
+
 bool Simulation::checkCall(Block &block, int flag) {
+  const std::size_t b = static_cast<std::size_t>(block.index());
+  if (b < packedCheckAt_.size() && packedCheckAt_[b] != kNotPacked &&
+      leftAsPacked(packedCheckAt_[b]))
+    return true;
+  return checkCallWhole(block, flag);
+}
+
+bool Simulation::checkCallWhole(Block &block, int flag) {
   const std::size_t b = static_cast<std::size_t>(block.index());
   if (b >= blocks_.size()) return true;
   BlockSimulation &sim = blocks_[b];

@@ -88,6 +88,7 @@ void Simulation::arrangeRun() {
     slotRates_[i] = rate;
   }
   rateHits_.assign(rates_.size(), 0);
+  packChecks();
 }
 
 void Simulation::markRateHits(double t) {
