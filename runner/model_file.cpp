@@ -56,17 +56,23 @@ struct LogicalLine {
 };
 
 // A position in a text made of pieces: in the piece that holds the offset.
-ModelError ErrorAt(const std::string &text,
-                   const std::vector<LinePiece> &pieces, std::size_t offset,
-                   const std::string &message) {
+FilePosition PositionAt(const std::string &text,
+                        const std::vector<LinePiece> &pieces,
+                        std::size_t offset) {
   std::size_t piece = 0;
   while (piece + 1 < pieces.size() && pieces[piece + 1].start <= offset)
     ++piece;
   const LinePiece &p = pieces[piece];
   const std::size_t end = offset < text.size() ? offset : text.size();
   return {p.line,
-          p.column + static_cast<int>(Utf8Characters(text, p.start, end)),
-          message};
+          p.column + static_cast<int>(Utf8Characters(text, p.start, end))};
+}
+
+ModelError ErrorAt(const std::string &text,
+                   const std::vector<LinePiece> &pieces, std::size_t offset,
+                   const std::string &message) {
+  const FilePosition at = PositionAt(text, pieces, offset);
+  return {at.line, at.column, message};
 }
 
 // The pieces of a logical line from offset at on, counted from there.
@@ -272,21 +278,21 @@ bool ReadModelFile(const std::string &text, ModelFile *model,
       if (result.name.empty())
         return fail(line, start, "a connection before the model line");
       ConnectLine c;
-      c.at = ErrorAt(line.text, line.pieces, start, "");
+      c.at = PositionAt(line.text, line.pieces, start);
       const char *const kForm = "a connection reads: connect A:0 -> B:1";
       const std::string from = NextWord(line.text, &at, &start);
-      c.fromAt = ErrorAt(line.text, line.pieces, start, "");
+      c.fromAt = PositionAt(line.text, line.pieces, start);
       if (!ReadPort(from, &c.from, &c.fromPort))
         return fail(line, start, kForm);
       c.fromPortAt =
-          ErrorAt(line.text, line.pieces, start + from.rfind(':') + 1, "");
+          PositionAt(line.text, line.pieces, start + from.rfind(':') + 1);
       if (NextWord(line.text, &at, &start) != "->")
         return fail(line, start, kForm);
       const std::string to = NextWord(line.text, &at, &start);
-      c.toAt = ErrorAt(line.text, line.pieces, start, "");
+      c.toAt = PositionAt(line.text, line.pieces, start);
       if (!ReadPort(to, &c.to, &c.toPort)) return fail(line, start, kForm);
       c.toPortAt =
-          ErrorAt(line.text, line.pieces, start + to.rfind(':') + 1, "");
+          PositionAt(line.text, line.pieces, start + to.rfind(':') + 1);
       if (!NextWord(line.text, &at, &start).empty())
         return fail(line, start, kForm);
       result.connections.push_back(std::move(c));
@@ -308,9 +314,8 @@ bool ReadModelFile(const std::string &text, ModelFile *model,
   std::map<std::pair<std::string, int>, std::size_t> fedBy;
   for (std::size_t i = 0; i < result.connections.size(); ++i) {
     const ConnectLine &c = result.connections[i];
-    const auto refuse = [&](ModelError where, const std::string &what) {
-      where.message = what;
-      *error = where;
+    const auto refuse = [&](FilePosition where, const std::string &what) {
+      *error = {where.line, where.column, what};
       return false;
     };
     if (names.count(c.from) == 0)
@@ -326,6 +331,10 @@ bool ReadModelFile(const std::string &text, ModelFile *model,
                                 std::to_string(earlier.at.column));
     }
   }
+  // The lines are kept for the whole run: without the room their growth
+  // left, which a file's count of "connect" words could not bound before
+  // they were read.
+  result.connections.shrink_to_fit();
   *model = std::move(result);
   return true;
 }

@@ -59,14 +59,20 @@ struct BlockLine {
   std::vector<LinePiece> paramsPieces;
 };
 
+// Where a word stands in the file.
+struct FilePosition {
+  int line = 0;
+  int column = 0;
+};
+
 // A line from an output port of one block to an input port of another,
-// with where its words stand in the file (messages empty).
+// with where its words stand in the file.
 struct ConnectLine {
-  ModelError at;  // the "connect" keyword
-  ModelError fromAt;
-  ModelError toAt;
-  ModelError fromPortAt;  // the port numbers after the colons
-  ModelError toPortAt;
+  FilePosition at;  // the "connect" keyword
+  FilePosition fromAt;
+  FilePosition toAt;
+  FilePosition fromPortAt;  // the port numbers after the colons
+  FilePosition toPortAt;
   std::string from;
   int fromPort = 0;
   std::string to;

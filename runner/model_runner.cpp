@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -315,6 +316,7 @@ class Run {
 
   // The model file's lines between its blocks, by block index.
   bool connect(ModelError *error) {
+    model_.connections.reserve(file_.connections.size());
     for (const ConnectLine &line : file_.connections) {
       Connection c;
       c.fromBlock = indexOf(line.from);
@@ -325,8 +327,8 @@ class Run {
       c.fromAt = {line.fromPortAt.line, line.fromPortAt.column};
       c.toAt = {line.toPortAt.line, line.toPortAt.column};
       if (c.fromBlock < 0 || c.toBlock < 0) {
-        *error = line.at;
-        error->message = "the connection names no block of the model";
+        *error = {line.at.line, line.at.column,
+                  "the connection names no block of the model"};
         return false;
       }
       model_.connections.push_back(c);
@@ -367,6 +369,7 @@ class Run {
     const bool bySteps = options.settings.stopTime < 0.0 &&
                          !simhost::IsVariableStep(options.settings.solver);
     report_.wired = !model_.connections.empty();
+    report_.connections.reserve(model_.connections.size());
     for (const Connection &c : model_.connections)
       report_.connections.push_back(
           {model_.blocks()[c.fromBlock]->path(), c.fromPort,
@@ -413,9 +416,12 @@ class Run {
       steps = static_cast<int>(std::min(count, kMaxRunSteps));
     }
     report_.steps = steps;
-    if (report_.compiled && report_.wired)
-      for (int b : model_.runOrder())
+    if (report_.compiled && report_.wired) {
+      const std::vector<int> order = model_.runOrder();
+      report_.runOrder.reserve(order.size());
+      for (int b : order)
         report_.runOrder.push_back(model_.blocks()[b]->path());
+    }
     for (const std::string &input : model_.unconnectedInputs())
       report_.warnings.push_back(input + " is not connected and reads zero");
     for (const std::string &text : model_.notHonoured())
@@ -552,9 +558,11 @@ class Run {
   // The first block of that name, or -1; the names are indexed on first
   // use, so that a model's connections do not each walk its blocks.
   int indexOf(const std::string &name) {
-    if (blockIndex_.empty())
+    if (blockIndex_.empty()) {
+      blockIndex_.reserve(file_.blocks.size());
       for (std::size_t i = 0; i < file_.blocks.size(); ++i)
         blockIndex_.emplace(file_.blocks[i].name, static_cast<int>(i));
+    }
     auto it = blockIndex_.find(name);
     return it != blockIndex_.end() ? it->second : -1;
   }
@@ -644,7 +652,8 @@ class Run {
   std::size_t failuresTaken_ = 0;
   std::size_t traceCells_ = 0;  // values and steps kept in the traces
   bool tracesFull_ = false;
-  std::unordered_map<std::string, int> blockIndex_;
+  // Keyed by the model file's own names, which outlive the run.
+  std::unordered_map<std::string_view, int> blockIndex_;
 };
 
 }  // namespace

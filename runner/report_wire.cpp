@@ -71,6 +71,7 @@ class Writer {
   }
   void put(const CheckFinding &f) { put(f.kind), put(f.block), put(f.message); }
   void put(const ModelError &e) { put(e.line), put(e.column), put(e.message); }
+  void put(const FilePosition &p) { put(p.line), put(p.column); }
   void put(const LinePiece &p) { put(p.start), put(p.line), put(p.column); }
   void put(const BlockLine &b) {
     put(b.line), put(b.name), put(b.module), put(b.params), put(b.paramsPieces);
@@ -189,6 +190,7 @@ class Reader {
   }
   void get(CheckFinding &f) { get(f.kind), get(f.block), get(f.message); }
   void get(ModelError &e) { get(e.line), get(e.column), get(e.message); }
+  void get(FilePosition &p) { get(p.line), get(p.column); }
   void get(LinePiece &p) { get(p.start), get(p.line), get(p.column); }
   void get(BlockLine &b) {
     get(b.line), get(b.name), get(b.module), get(b.params), get(b.paramsPieces);

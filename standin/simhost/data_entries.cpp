@@ -154,7 +154,7 @@ void Link(ssParamRec &record, RunTimeParamValue &value) {
 bool Model::takeDialogValue(Block &block, int_T index) {
   SimStruct *S = block.record();
   ssParamRec &record = S->runTimeParamRecords[index];
-  RunTimeParamValue &value = block.runTimeValues_[index];
+  RunTimeParamValue &value = block.extras().runTimeValues[index];
   if (value.dialogIndices.size() != 1) return false;
   const mxArray *param = ssGetSFcnParam(S, value.dialogIndices[0]);
   if (param == nullptr) return false;
@@ -195,9 +195,13 @@ void Model::installDataEntries(SimStruct *record) {
     return Refusing(0, [&]() -> int_T {
       Block &block = BlockOf(S);
       if (count < 0 || count > kMaxPorts) return 0;
-      block.dwork_.assign(static_cast<std::size_t>(count),
-                          ssDWorkRecord{nullptr, 1, SS_DOUBLE, 0, 0});
-      S->dworkRecords = block.dwork_.empty() ? nullptr : block.dwork_.data();
+      S->dworkRecords = nullptr;
+      if (count > 0 || block.extras_ != nullptr) {
+        std::vector<ssDWorkRecord> &dwork = block.extras().dwork;
+        dwork.assign(static_cast<std::size_t>(count),
+                     ssDWorkRecord{nullptr, 1, SS_DOUBLE, 0, 0});
+        S->dworkRecords = dwork.empty() ? nullptr : dwork.data();
+      }
       S->numDWork = count;
       return 1;
     });
@@ -206,12 +210,17 @@ void Model::installDataEntries(SimStruct *record) {
     return Refusing(0, [&]() -> int_T {
       Block &block = BlockOf(S);
       if (count < 0 || count > kMaxPorts) return 0;
-      block.runTimeParams_.assign(static_cast<std::size_t>(count),
-                                  ssParamRec{});
-      block.runTimeValues_.assign(static_cast<std::size_t>(count),
-                                  RunTimeParamValue{});
-      S->runTimeParamRecords =
-          block.runTimeParams_.empty() ? nullptr : block.runTimeParams_.data();
+      S->runTimeParamRecords = nullptr;
+      if (count > 0 || block.extras_ != nullptr) {
+        BlockExtras &extras = block.extras();
+        extras.runTimeParams.assign(static_cast<std::size_t>(count),
+                                    ssParamRec{});
+        extras.runTimeValues.assign(static_cast<std::size_t>(count),
+                                    RunTimeParamValue{});
+        S->runTimeParamRecords = extras.runTimeParams.empty()
+                                     ? nullptr
+                                     : extras.runTimeParams.data();
+      }
       S->numRunTimeParams = count;
       return 1;
     });
@@ -244,9 +253,10 @@ void Model::installDataEntries(SimStruct *record) {
         std::memcpy(value.data.data(), info->data, bytes);
       // A value that is one dialog parameter's is taken again in that type.
       value.requested = info->dataTypeId;
-      block.runTimeValues_[index] = std::move(value);
-      block.runTimeParams_[index] = record;
-      Link(block.runTimeParams_[index], block.runTimeValues_[index]);
+      BlockExtras &extras = block.extras();
+      extras.runTimeValues[index] = std::move(value);
+      extras.runTimeParams[index] = record;
+      Link(extras.runTimeParams[index], extras.runTimeValues[index]);
       return 1;
     });
   };
@@ -265,11 +275,12 @@ void Model::installDataEntries(SimStruct *record) {
       record.transformed = RTPARAM_NOT_TRANSFORMED;
       // Converted into place, so that a refusal leaves the parameter as it
       // was.
-      std::swap(block.runTimeValues_[index], value);
-      std::swap(block.runTimeParams_[index], record);
+      BlockExtras &extras = block.extras();
+      std::swap(extras.runTimeValues[index], value);
+      std::swap(extras.runTimeParams[index], record);
       if (takeDialogValue(block, index)) return 1;
-      std::swap(block.runTimeValues_[index], value);
-      std::swap(block.runTimeParams_[index], record);
+      std::swap(extras.runTimeValues[index], value);
+      std::swap(extras.runTimeParams[index], record);
       return 0;
     });
   };
@@ -277,7 +288,8 @@ void Model::installDataEntries(SimStruct *record) {
                                    const void *data) -> int_T {
     Block &block = BlockOf(S);
     if (index < 0 || index >= S->numRunTimeParams || data == nullptr) return 0;
-    std::vector<unsigned char> &value = block.runTimeValues_[index].data;
+    std::vector<unsigned char> &value =
+        block.extras().runTimeValues[index].data;
     if (!value.empty()) std::memmove(value.data(), data, value.size());
     return 1;
   };

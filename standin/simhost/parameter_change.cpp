@@ -111,8 +111,9 @@ bool Model::changeParameters(Block &block,
       !methodCall(block, SS_CALL_PROCESS_PARAMETERS))
     return false;
   for (int_T i = 0; i < S->numRunTimeParams; ++i) {
-    const RunTimeParamValue &value = block.runTimeValues_[i];
-    if (block.runTimeParams_[i].transformed != RTPARAM_NOT_TRANSFORMED ||
+    const RunTimeParamValue &value = block.extras().runTimeValues[i];
+    if (block.extras().runTimeParams[i].transformed !=
+            RTPARAM_NOT_TRANSFORMED ||
         value.dialogIndices.size() != 1)
       continue;
     if (!takeDialogValue(block, i)) {

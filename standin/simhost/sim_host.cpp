@@ -73,9 +73,27 @@ Block::Block(Model *model, int index, std::string path,
   for (mxArray *param : params_) mexMakeArrayPersistent(param);
 }
 
+const std::vector<double> &Block::sizesResult() const {
+  static const std::vector<double> kNone;
+  return sizesResult_ != nullptr ? *sizesResult_ : kNone;
+}
+
+bool Model::BitwiseLess::operator()(const std::vector<double> &a,
+                                    const std::vector<double> &b) const {
+  // By bits, so that a NaN among the numbers orders as any other value.
+  if (a.size() != b.size()) return a.size() < b.size();
+  return !a.empty() &&
+         std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) < 0;
+}
+
 Block::~Block() {
   embedded::RemoveHostRecord(&record_);
   releaseArrays();
+}
+
+BlockExtras &Block::extras() {
+  if (extras_ == nullptr) extras_.reset(new BlockExtras());
+  return *extras_;
 }
 
 void Block::releaseArrays() {
@@ -102,17 +120,18 @@ int_T Block::registerInputs(void *arg, int_T n) {
     }
     if (n < 0) return 0;
     if (n > kMaxPorts) {
-      block->refused_ = "the block declares " + std::to_string(n) +
-                        " input ports; the host allows at most " +
-                        std::to_string(kMaxPorts);
+      block->extras().refused = "the block declares " + std::to_string(n) +
+                                " input ports; the host allows at most " +
+                                std::to_string(kMaxPorts);
       return 0;
     }
     if (!Refusing(false, [&] {
           block->inputs_.resize(static_cast<size_t>(n));
           return true;
         })) {
-      block->refused_ = "the host cannot have the " + std::to_string(n) +
-                        " input ports the block declares";
+      block->extras().refused = "the host cannot have the " +
+                                std::to_string(n) +
+                                " input ports the block declares";
       return 0;
     }
     block->record_.ports.inputs = block->inputs_.data();
@@ -140,17 +159,18 @@ int_T Block::registerOutputs(void *arg, int_T n) {
     }
     if (n < 0) return 0;
     if (n > kMaxPorts) {
-      block->refused_ = "the block declares " + std::to_string(n) +
-                        " output ports; the host allows at most " +
-                        std::to_string(kMaxPorts);
+      block->extras().refused = "the block declares " + std::to_string(n) +
+                                " output ports; the host allows at most " +
+                                std::to_string(kMaxPorts);
       return 0;
     }
     if (!Refusing(false, [&] {
           block->outputs_.resize(static_cast<size_t>(n));
           return true;
         })) {
-      block->refused_ = "the host cannot have the " + std::to_string(n) +
-                        " output ports the block declares";
+      block->extras().refused = "the host cannot have the " +
+                                std::to_string(n) +
+                                " output ports the block declares";
       return 0;
     }
     block->record_.ports.outputs = block->outputs_.data();
@@ -404,7 +424,7 @@ std::string SizesResultFault(const mxArray *result) {
 
 bool Model::sizesCall(Block &block) {
   SimStruct *S = block.record();
-  block.refused_.clear();
+  if (block.extras_ != nullptr) block.extras_->refused.clear();
   block.sizesCalled_ = true;
   block.inSizesCall_ = true;
   std::string answered;  // what is wrong with the result
@@ -420,18 +440,21 @@ bool Model::sizesCall(Block &block) {
     for (const mxArray *param : block.params_) prhs.push_back(param);
     mxArray *plhs[1] = {nullptr};
     block.entry()(1, plhs, static_cast<int>(prhs.size()), prhs.data());
-    block.sizesResult_.clear();
+    block.sizesResult_ = nullptr;
     // Read only once its class and size are known.
     answered = SizesResultFault(plhs[0]);
     if (plhs[0] != nullptr && answered.empty()) {
       const double *sizes = mxGetPr(plhs[0]);
-      block.sizesResult_.assign(sizes, sizes + SS_SIZES_COUNT);
+      block.sizesResult_ =
+          &*sizesResults_.emplace(sizes, sizes + SS_SIZES_COUNT).first;
     }
   });
   block.inSizesCall_ = false;
   // The host makes the sample time slots the block asked for.
   int_T count = std::max(0, S->sizes[SS_SIZES_NUM_SAMPLE_TIMES]);
-  std::string refused = !answered.empty() ? answered : block.refused_;
+  std::string refused = !answered.empty()          ? answered
+                        : block.extras_ != nullptr ? block.extras_->refused
+                                                   : std::string();
   if (count > kMaxSampleTimes) {
     refused = "the block declares " + std::to_string(count) +
               " sample times; the host allows at most " +

@@ -174,6 +174,17 @@ struct SolverStatistics {
   int lowerBandwidth = 0;
 };
 
+// What few blocks declare, and what the host refused in a block's sizes
+// call: kept beside the block, made when first needed, so that the blocks
+// of a large model without any carry none of it.
+struct BlockExtras {
+  std::string refused;  // what the host refused in the last sizes call
+  // The DWork records the block declares, and its run-time parameters.
+  std::vector<ssDWorkRecord> dwork;
+  std::vector<ssParamRec> runTimeParams;
+  std::vector<RunTimeParamValue> runTimeValues;
+};
+
 // Output elements a block did not write in its first output call.
 struct UnwrittenOutput {
   int block = 0;  // index in the model's blocks
@@ -207,8 +218,8 @@ class Block {
   // Whether the block's sample times call ran without an error.
   bool sampleTimesSet() const { return sampleTimesSet_; }
 
-  // The 38 numbers of the last sizes call.
-  const std::vector<double> &sizesResult() const { return sizesResult_; }
+  // The 38 numbers of the last sizes call; empty before one answered them.
+  const std::vector<double> &sizesResult() const;
   // Whether the host has made a sizes call to the block, also one that
   // ended in an error: its mdlInitializeSizes may have made what its
   // terminate method releases.
@@ -231,6 +242,9 @@ class Block {
         const std::string &sfunctionName, MexFunction entry,
         std::vector<mxArray *> params);
   void releaseArrays();
+  // The block's extras, made on first use (std::bad_alloc when they cannot
+  // be).
+  BlockExtras &extras();
   static int_T registerInputs(void *arg, int_T n);
   static int_T registerOutputs(void *arg, int_T n);
 
@@ -250,15 +264,13 @@ class Block {
   std::vector<ssOutputPort> outputs_;
   // The sample times, then as many offsets.
   std::vector<real_T> sampleTimes_;
-  std::vector<double> sizesResult_;
-  std::string refused_;  // what the host refused in the last sizes call
+  // The model's copy of the numbers, which blocks of one module and like
+  // parameters share; null before a sizes call answered them.
+  const std::vector<double> *sizesResult_ = nullptr;
   bool inSizesCall_ = false;
-  // The DWork records the block declares, and its run-time parameters.
-  std::vector<ssDWorkRecord> dwork_;
-  std::vector<ssParamRec> runTimeParams_;
-  std::vector<RunTimeParamValue> runTimeValues_;
   bool sizesCalled_ = false;
   bool sampleTimesSet_ = false;
+  std::unique_ptr<BlockExtras> extras_;
 };
 
 class Model {
@@ -479,6 +491,13 @@ class Model {
   // The S-function names of the blocks, once each (a model's blocks mostly
   // share a few); they outlive the blocks.
   std::set<std::string> sfunctionNames_;
+  // The sizes calls' results, once each by their bits: a large model's
+  // blocks answer a few distinct ones.
+  struct BitwiseLess {
+    bool operator()(const std::vector<double> &a,
+                    const std::vector<double> &b) const;
+  };
+  std::set<std::vector<double>, BitwiseLess> sizesResults_;
   std::vector<std::unique_ptr<Block>> blocks_;
   std::uint64_t parameterBytes_ = 0;
   mxArray *methodArgs_[4] = {};  // persistent: three empty arrays, the flag

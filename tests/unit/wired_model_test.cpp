@@ -348,4 +348,33 @@ TEST_F(WiredModel, CodeGenerationServicesSayTheyAreNotAvailable) {
             "available in this host");
 }
 
+// Blocks that answer the same sizes share one copy of the numbers: each block
+// still reads its own answer, also after a second compile in which one of
+// them answers differently.
+TEST_F(WiredModel, EachBlockReadsItsOwnSizesResult) {
+  Config two;
+  two.inputs = {Port{}};
+  two.outputs = {Port{}};
+  two.discStates = 2;
+  Config three = two;
+  three.discStates = 3;
+  simhost::Block &a = Add("A", two);
+  simhost::Block &b = Add("B", three);
+  simhost::Block &c = Add("C", two);
+  EXPECT_TRUE(a.sizesResult().empty());
+  ASSERT_TRUE(model.compile()) << model.error();
+  for (auto [block, states] : {std::pair{&a, 2}, {&b, 3}, {&c, 2}}) {
+    ASSERT_EQ(block->sizesResult().size(), std::size_t{SS_SIZES_COUNT});
+    EXPECT_EQ(block->sizesResult()[SS_SIZES_NUM_DISC_STATES], states)
+        << block->path();
+  }
+  EXPECT_EQ(a.sizesResult(), c.sizesResult());
+
+  configs["m/C"].discStates = 5;
+  ASSERT_TRUE(model.compile()) << model.error();
+  EXPECT_EQ(a.sizesResult()[SS_SIZES_NUM_DISC_STATES], 2);
+  EXPECT_EQ(b.sizesResult()[SS_SIZES_NUM_DISC_STATES], 3);
+  EXPECT_EQ(c.sizesResult()[SS_SIZES_NUM_DISC_STATES], 5);
+}
+
 }  // namespace
