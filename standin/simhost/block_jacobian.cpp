@@ -138,8 +138,8 @@ bool VariableStepRun::jacobian(double t, const double *x,
   scatter(x);
   if (!minorOutputs(t)) return false;
   for (const Part &part : states_) {
-    if (!minorCall(part.block, t, SS_CALL_JACOBIAN)) return false;
-    const BlockSimulation &block = sim_.blocks_[part.block];
+    if (!minorCall(part.call, t, SS_CALL_JACOBIAN)) return false;
+    const BlockSimulation &block = sim_.blocks_[part.call.block];
     const ssSimulationData &data = block.data;
     const auto nzMax = static_cast<std::size_t>(data.jacobianNzMax);
     const real_T *pr = data.jacobianPr;
@@ -158,7 +158,7 @@ bool VariableStepRun::jacobian(double t, const double *x,
                         " starts at " + std::to_string(jc[j]) +
                         ", outside the elements 0 to " + std::to_string(nzMax) +
                         " it may use in order",
-                    part.block, MethodName(SS_CALL_JACOBIAN));
+                    part.call.block, MethodName(SS_CALL_JACOBIAN));
       previous = jc[j];
     }
     for (std::size_t j = 0; j < part.count; ++j)
@@ -167,7 +167,7 @@ bool VariableStepRun::jacobian(double t, const double *x,
           return fail("its Jacobian's element " + std::to_string(k) +
                           " is in row " + std::to_string(ir[k]) +
                           ", outside its " + std::to_string(rows) + " rows",
-                      part.block, MethodName(SS_CALL_JACOBIAN));
+                      part.call.block, MethodName(SS_CALL_JACOBIAN));
         const auto row = static_cast<std::size_t>(ir[k]);
         if (row < part.count)
           elements->push_back({part.first + row, part.first + j, pr[k]});

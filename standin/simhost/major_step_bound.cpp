@@ -93,7 +93,6 @@ bool VariableStepRun::boundSolverStep(double t, double reached) {
   if (++closeSolverSteps_ < kMaxCloseMajorSteps) return true;
   // Told against the block whose state the solver could least follow.
   const int block = leastFollowedBlock();
-  refreshStatistics();
   return fail(std::string(SolverName(model_.settings.solver)) +
                   " stopped at t = " + NumberText(reached, 15) +
                   ": its steps came " + std::to_string(kMaxCloseMajorSteps) +

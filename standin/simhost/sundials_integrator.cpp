@@ -6,6 +6,7 @@
 // zero crossings of the blocks' signals with their root finding, and take
 // one step per call so that each step ends a major step of the run.
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -124,8 +125,7 @@ class SundialsIntegrator final : public Integrator {
       return StepEnd::Failed;
     }
     *t = reached;
-    const realtype *y = N_VGetArrayPointer(y_);
-    for (std::size_t i = 0; i < settings_.states; ++i) x[i] = y[i];
+    std::memcpy(x, NV_DATA_S(y_), settings_.states * sizeof(double));
     if (flag == (cvode_ ? CV_ROOT_RETURN : ARK_ROOT_RETURN)) {
       if (!check(cvode_ ? CVodeGetRootInfo(mem_, crossed_.data())
                         : ERKStepGetRootInfo(mem_, crossed_.data())))
@@ -178,11 +178,11 @@ class SundialsIntegrator final : public Integrator {
   }
 
  private:
+  // Every vector the solvers hand over is a serial one, a clone of y_.
   static int Rhs(realtype t, N_Vector y, N_Vector dy, void *self) {
     auto *me = static_cast<SundialsIntegrator *>(self);
     return me->call([&] {
-      return me->model_->derivatives(t, N_VGetArrayPointer(y),
-                                     N_VGetArrayPointer(dy));
+      return me->model_->derivatives(t, NV_DATA_S(y), NV_DATA_S(dy));
     });
   }
 
@@ -213,7 +213,7 @@ class SundialsIntegrator final : public Integrator {
   static int Roots(realtype t, N_Vector y, realtype *z, void *self) {
     auto *me = static_cast<SundialsIntegrator *>(self);
     return me->call(
-        [&] { return me->model_->zeroCrossings(t, N_VGetArrayPointer(y), z); });
+        [&] { return me->model_->zeroCrossings(t, NV_DATA_S(y), z); });
   }
 
   // A block's failure ends the integration; nothing may unwind through the
@@ -306,8 +306,7 @@ class SundialsIntegrator final : public Integrator {
   }
 
   void copyIn(N_Vector v, const double *values) {
-    realtype *data = N_VGetArrayPointer(v);
-    for (std::size_t i = 0; i < settings_.states; ++i) data[i] = values[i];
+    std::memcpy(NV_DATA_S(v), values, settings_.states * sizeof(double));
   }
 
   bool check(int flag) {

@@ -4,9 +4,10 @@
 #ifndef ORVANE_STANDIN_SIMHOST_TYPE_REGISTRY_H
 #define ORVANE_STANDIN_SIMHOST_TYPE_REGISTRY_H
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "host/block_record.h"
@@ -39,15 +40,46 @@ class TypeRegistry {
   // The zero value of a type, or null when the host has none.
   const void *zero(DTypeId id) const;
 
-  const std::map<int, RegisteredType> &registered() const { return types_; }
+  // Every registered type by identifier, made when asked.
+  std::map<int, RegisteredType> registered() const;
 
   // The test seam: registrations refused or answered as told (null: none).
   void setFaults(const TypeRegistryFaults *faults) { faults_ = faults; }
 
  private:
-  std::map<int, RegisteredType> types_;             // by identifier
-  std::unordered_map<std::string, int> idsByName_;  // each name once
-  int nextId_ = 9;
+  static constexpr int kFirstId = 9;
+  const RegisteredType *find(DTypeId id) const;
+  RegisteredType *find(DTypeId id);
+  // The entry of an identifier the test seam gave, made when new.
+  RegisteredType &forcedEntry(DTypeId id);
+  // The name's identifier in the index, or INVALID_DTYPE_ID; *slot is where
+  // the name is or would go.
+  DTypeId lookUp(const char *name, std::size_t length, std::uint32_t hash,
+                 std::size_t *slot) const;
+  void index(const char *name, std::size_t length, std::uint32_t hash,
+             std::size_t slot, DTypeId id);
+  void growIndex();
+
+  // The handed-out identifiers from kFirstId, by identifier less kFirstId;
+  // those the test seam gave elsewhere.
+  std::vector<RegisteredType> types_;
+  std::map<int, RegisteredType> forced_;
+  // Each name once: an open-addressed table of the names' hashes and keys
+  // (0: empty), each key's name as a range of one text of every name and
+  // its identifier. A registration touches one slot at random; the rest
+  // grows at its end.
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t key = 0;  // 1 + the key's index
+  };
+  struct Key {
+    std::size_t at = 0;
+    std::size_t length = 0;
+    DTypeId id = 0;
+  };
+  std::vector<Slot> slots_;
+  std::vector<Key> keys_;
+  std::string names_;
   const TypeRegistryFaults *faults_ = nullptr;
 };
 

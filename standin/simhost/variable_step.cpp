@@ -70,17 +70,20 @@ bool VariableStepRun::setUp() {
     const auto zcs = static_cast<std::size_t>(block.data.numNonsampledZCs);
     if (contStates != 0 &&
         sim_.blockAt(b).record()->stateMethods.mdlDerivatives != nullptr) {
-      states_.push_back({b, states, contStates});
+      states_.push_back({minorBlock(b), states, contStates,
+                         sim_.blocks_[b].contStates.data(),
+                         block.derivatives.data()});
       states += contStates;
     }
     if (zcs != 0) {
-      crossings_.push_back({b, signals, zcs});
+      crossings_.push_back(
+          {minorBlock(b), signals, zcs, nullptr, block.nonsampledZCs.data()});
       signals += zcs;
     }
     bool minor = block.periods.empty();  // a block without times: each step
     for (std::size_t i = 0; i < block.periods.size(); ++i)
       minor = minor || RunsInMinorSteps(block.periods[i], block.offsets[i]);
-    if (minor) minorBlocks_.push_back(b);
+    if (minor) minorBlocks_.push_back(minorBlock(b));
   }
 
   // The hits: each discrete slot's first at or after the start, each
@@ -99,6 +102,11 @@ bool VariableStepRun::setUp() {
     hitNumber_[i] = first;
     nextHit_[i] = offset + static_cast<double>(first) * period;
   }
+  for (std::size_t i = 0; i < slots; ++i) {
+    const double period = sim_.slotPeriods_[i];
+    if (period > 0.0 || period == VARIABLE_SAMPLE_TIME)
+      timedSlots_.push_back(i);
+  }
   nextVarHit_.assign(sim_.blocks_.size(), kNever);
   varBlock_.assign(sim_.blocks_.size(), 0);
   blockHits_.assign(sim_.blocks_.size(), 0);
@@ -106,13 +114,16 @@ bool VariableStepRun::setUp() {
   for (std::size_t k = 0; k < order.size(); ++k) {
     const Simulation::RunSlots &run = sim_.runSlots_[k];
     for (std::size_t i = run.first; i < run.first + run.count; ++i)
-      if (sim_.slotPeriods_[i] == VARIABLE_SAMPLE_TIME) {
+      if (sim_.slotPeriods_[i] == VARIABLE_SAMPLE_TIME &&
+          !varBlock_[order[k]]) {
         varBlock_[order[k]] = 1;
+        varBlocks_.push_back(order[k]);
         nextVarHit_[order[k]] = 0.0;
       }
   }
 
-  gather(&x_);
+  x_.assign(states, 0.0);
+  gather();
   const double relTol = settings.relTol;
   absTolFloor_ = settings.absTol > 0.0 ? 0.0
                  : relTol < 1e-3       ? relTol * 1e-3
@@ -163,14 +174,15 @@ void VariableStepRun::chooseLinearSolver(IntegratorSettings *settings) const {
   if (states_.size() < 2) return;
   const auto &blocks = model_.blocks();
   std::vector<int> part(blocks.size(), -1);
-  for (std::size_t p = 0; p < states_.size(); ++p) part[states_[p].block] = p;
+  for (std::size_t p = 0; p < states_.size(); ++p)
+    part[states_[p].call.block] = p;
   std::vector<std::vector<const Connection *>> out(blocks.size());
   for (const Connection &c : model_.connections) out[c.fromBlock].push_back(&c);
   long long upper = 0, lower = 0;
   for (const Part &from : states_) {
     std::vector<char> seen(blocks.size(), 0);
-    std::vector<int> reach(1, from.block);
-    seen[from.block] = 1;
+    std::vector<int> reach(1, from.call.block);
+    seen[from.call.block] = 1;
     const auto depends = [&](const Part &on) {
       upper = std::max<long long>(
           upper, static_cast<long long>(from.first + from.count) - 1 -
@@ -195,21 +207,25 @@ void VariableStepRun::chooseLinearSolver(IntegratorSettings *settings) const {
   settings->lowerBandwidth = static_cast<int>(lower);
 }
 
-void VariableStepRun::scatter(const double *x) {
-  for (const Part &part : states_) {
-    real_T *states = sim_.blocks_[part.block].contStates.data();
-    std::copy(x + part.first, x + part.first + part.count, states);
-  }
+VariableStepRun::MinorBlock VariableStepRun::minorBlock(int b) {
+  return {b, &sim_.blockAt(b), &sim_.blocks_[b].data};
 }
 
-void VariableStepRun::gather(std::vector<double> *x) const {
-  std::size_t n = 0;
-  for (const Part &part : states_) n += part.count;
-  x->resize(n);
+void VariableStepRun::scatter(const double *x) {
+  for (const Part &part : states_)
+    std::memcpy(part.states, x + part.first, part.count * sizeof(double));
+}
+
+bool VariableStepRun::gather() {
+  bool changed = false;
   for (const Part &part : states_) {
-    const real_T *states = sim_.blocks_[part.block].contStates.data();
-    std::copy(states, states + part.count, x->data() + part.first);
+    double *into = x_.data() + part.first;
+    const std::size_t bytes = part.count * sizeof(double);
+    if (std::memcmp(into, part.states, bytes) == 0) continue;
+    std::memcpy(into, part.states, bytes);
+    changed = true;
   }
+  return changed;
 }
 
 bool VariableStepRun::modesChanged() {
@@ -240,14 +256,17 @@ void VariableStepRun::raiseAbsTol(bool *changed) {
 
 // Which blocks have a hit at t: continuous ones always, discrete ones on
 // their schedule, variable ones at the time they named, each of which names
-// its next one first, as the loop asks before the outputs.
+// its next one first, as the loop asks before the outputs; and the time
+// the solver's next step may not pass.
 bool VariableStepRun::markHits(int step, double t) {
   hitNow_ = false;
+  double limit = stopTime_;
   const std::vector<int> &order = sim_.order_;
   for (std::size_t k = 0; k < order.size(); ++k) {
     const int b = order[k];
     const Simulation::RunSlots &run = sim_.runSlots_[k];
     const bool varHit = varBlock_[b] && Reached(t, nextVarHit_[b]);
+    bool blockHit = varHit;
     for (std::size_t i = run.first; i < run.first + run.count; ++i) {
       const double period = sim_.slotPeriods_[i];
       bool hit = true;
@@ -256,6 +275,8 @@ bool VariableStepRun::markHits(int step, double t) {
         if (hit)
           nextHit_[i] = sim_.slotOffsets_[i] +
                         static_cast<double>(++hitNumber_[i]) * period;
+        blockHit = blockHit || hit;
+        limit = std::min(limit, nextHit_[i]);
       } else if (period == VARIABLE_SAMPLE_TIME) {
         hit = varHit;
       }
@@ -263,12 +284,11 @@ bool VariableStepRun::markHits(int step, double t) {
       hitNow_ =
           hitNow_ || (hit && period != 0.0 && period != INHERITED_SAMPLE_TIME);
     }
-    bool blockHit = varHit;
-    for (std::size_t i = run.first; i < run.first + run.count; ++i)
-      blockHit =
-          blockHit || (sim_.slotHits_[i] != 0 && sim_.slotPeriods_[i] > 0.0);
     if (blockHit) ++blockHits_[b];
-    if (!varHit) continue;
+    if (!varHit) {
+      if (varBlock_[b]) limit = std::min(limit, nextVarHit_[b]);
+      continue;
+    }
     BlockSimulation &block = sim_.blocks_[b];
     block.data.time = t;
     block.data.minorStep = 0;
@@ -284,7 +304,9 @@ bool VariableStepRun::markHits(int step, double t) {
                   b, MethodName(SS_CALL_GET_TIME_OF_NEXT_VAR_HIT));
     if (!boundVariableHit(b, t, next)) return false;
     nextVarHit_[b] = next;
+    limit = std::min(limit, next);
   }
+  nextLimit_ = limit;
   return true;
 }
 
@@ -310,21 +332,11 @@ bool VariableStepRun::advance(double t) {
     block.data.solverNeedsReset = 0;
   }
   reset = modesChanged() || reset;
-  // Into the buffer of the step before, which keeps its memory.
-  gather(&now_);
-  reset = reset ||
-          (!now_.empty() && std::memcmp(now_.data(), x_.data(),
-                                        now_.size() * sizeof(double)) != 0);
-  x_.swap(now_);
+  reset = gather() || reset;
   // Minor steps see no discrete or variable hit.
-  for (std::size_t i = 0; i < sim_.slotHits_.size(); ++i) {
-    const double period = sim_.slotPeriods_[i];
-    if (period > 0.0 || period == VARIABLE_SAMPLE_TIME) sim_.slotHits_[i] = 0;
-  }
+  for (std::size_t i : timedSlots_) sim_.slotHits_[i] = 0;
 
-  double limit = stopTime_;
-  for (double next : nextHit_) limit = std::min(limit, next);
-  for (double next : nextVarHit_) limit = std::min(limit, next);
+  const double limit = nextLimit_;
   if (integrator_ == nullptr) {
     time_ = maxStep_ > 0.0 ? std::min(limit, t + maxStep_) : limit;
     return true;
@@ -353,7 +365,6 @@ bool VariableStepRun::advance(double t) {
   const StepEnd end =
       ok ? integrator_->step(limit, &reached, x_.data()) : StepEnd::Failed;
   if (end == StepEnd::Failed) {
-    refreshStatistics();
     if (model_.failures().size() > failures) return false;  // a block's
     // Told against the block whose state the solver could least follow.
     return fail(std::string(SolverName(model_.settings.solver)) +
@@ -365,7 +376,6 @@ bool VariableStepRun::advance(double t) {
   time_ = reached;
   if (end == StepEnd::ZeroCrossing && !countCrossing(reached)) return false;
   if (end == StepEnd::Step && !boundSolverStep(t, reached)) return false;
-  refreshStatistics();
   return true;
 }
 
@@ -374,20 +384,19 @@ int VariableStepRun::leastFollowedBlock() const {
   for (const Part &part : states_)
     if (state >= 0 && static_cast<std::size_t>(state) >= part.first &&
         static_cast<std::size_t>(state) < part.first + part.count)
-      return part.block;
+      return part.call.block;
   return -1;
 }
 
-bool VariableStepRun::minorCall(int b, double t, int flag) {
-  BlockSimulation &block = sim_.blocks_[b];
-  block.data.time = t;
-  block.data.minorStep = 1;
-  return model_.methodCall(sim_.blockAt(b), flag);
+bool VariableStepRun::minorCall(const MinorBlock &block, double t, int flag) {
+  block.data->time = t;
+  block.data->minorStep = 1;
+  return model_.methodCall(*block.at, flag);
 }
 
 bool VariableStepRun::minorOutputs(double t) {
-  for (int b : minorBlocks_)
-    if (!minorCall(b, t, SS_CALL_OUTPUTS)) return false;
+  for (const MinorBlock &block : minorBlocks_)
+    if (!minorCall(block, t, SS_CALL_OUTPUTS)) return false;
   return true;
 }
 
@@ -396,10 +405,8 @@ bool VariableStepRun::derivatives(double t, const double *x, double *dx) {
   scatter(x);
   if (!minorOutputs(t)) return false;
   for (const Part &part : states_) {
-    if (!minorCall(part.block, t, SS_CALL_DERIVATIVES)) return false;
-    const BlockSimulation &block = sim_.blocks_[part.block];
-    std::copy(block.derivatives.begin(), block.derivatives.begin() + part.count,
-              dx + part.first);
+    if (!minorCall(part.call, t, SS_CALL_DERIVATIVES)) return false;
+    std::memcpy(dx + part.first, part.results, part.count * sizeof(double));
   }
   return true;
 }
@@ -408,13 +415,8 @@ bool VariableStepRun::zeroCrossings(double t, const double *x, double *z) {
   scatter(x);
   if (!minorOutputs(t)) return false;
   for (const Part &part : crossings_) {
-    BlockSimulation &block = sim_.blocks_[part.block];
-    block.data.time = t;
-    block.data.minorStep = 1;
-    if (!model_.methodCall(sim_.blockAt(part.block), SS_CALL_ZERO_CROSSINGS))
-      return false;
-    std::copy(block.nonsampledZCs.begin(),
-              block.nonsampledZCs.begin() + part.count, z + part.first);
+    if (!minorCall(part.call, t, SS_CALL_ZERO_CROSSINGS)) return false;
+    std::memcpy(z + part.first, part.results, part.count * sizeof(double));
   }
   return true;
 }
@@ -451,19 +453,23 @@ bool VariableStepRun::countCrossing(double t) {
       if (count == 0) continue;
       if (count > most) {
         most = count;
-        block = part.block;
+        block = part.call.block;
       }
       text +=
           "\nNumber of consecutive zero-crossings : " + std::to_string(count) +
           "\nZero-crossing signal name : nonsampled zero crossing " +
           std::to_string(i) + "\nBlock type : S-Function\nBlock path : '" +
-          sim_.blockAt(part.block).path() + "'\n" + rule;
+          sim_.blockAt(part.call.block).path() + "'\n" + rule;
     }
-  refreshStatistics();
   return fail(text, block);
 }
 
-void VariableStepRun::refreshStatistics() {
+const SolverStatistics &VariableStepRun::statistics() const {
+  refreshStatistics();
+  return statistics_;
+}
+
+void VariableStepRun::refreshStatistics() const {
   statistics_.steps = 0;
   statistics_.failedSteps = 0;
   statistics_.resets = 0;

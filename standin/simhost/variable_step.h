@@ -49,7 +49,9 @@ class VariableStepRun final : public IntegratedModel {
   bool step(int step, const std::function<void()> &afterOutputs);
   bool finished() const { return finished_; }
   double time() const { return time_; }
-  const SolverStatistics &statistics() const { return statistics_; }
+  // The counts as they stand: the solver's are read when asked, not at
+  // each step.
+  const SolverStatistics &statistics() const;
 
   bool derivatives(double t, const double *x, double *dx) override;
   bool zeroCrossings(double t, const double *x, double *z) override;
@@ -59,22 +61,35 @@ class VariableStepRun final : public IntegratedModel {
                 std::vector<JacobianElement> *elements) override;
 
  private:
-  // A block's part of a vector the solver sees: its states or its signals.
-  struct Part {
+  // A block the solver's minor steps call, with its record and data found
+  // once for the run rather than at each call.
+  struct MinorBlock {
     int block = 0;
+    Block *at = nullptr;
+    ssSimulationData *data = nullptr;
+  };
+  // A block's part of a vector the solver sees: its states or its signals,
+  // with the block's own buffers of them (states, and derivatives or
+  // zero-crossing signals).
+  struct Part {
+    MinorBlock call;
     std::size_t first = 0;
     std::size_t count = 0;
+    real_T *states = nullptr;
+    const real_T *results = nullptr;
   };
 
   bool markHits(int step, double t);
   bool advance(double t);
   bool minorOutputs(double t);
   // A method call of a block at a minor step at t.
-  bool minorCall(int block, double t, int flag);
+  bool minorCall(const MinorBlock &block, double t, int flag);
+  MinorBlock minorBlock(int block);
   // The block whose state the solver could least follow, or -1.
   int leastFollowedBlock() const;
   void scatter(const double *x);
-  void gather(std::vector<double> *x) const;
+  // The blocks' states into x_: true when a major step changed them.
+  bool gather();
   bool modesChanged();
   void raiseAbsTol(bool *changed);
   void chooseLinearSolver(IntegratorSettings *settings) const;
@@ -85,7 +100,7 @@ class VariableStepRun final : public IntegratedModel {
   bool boundVariableHit(int block, double t, double next);
   bool boundSolverStep(double t, double reached);
   bool boundMajorStep(double t);
-  void refreshStatistics();
+  void refreshStatistics() const;
   bool fail(const std::string &text, int block = -1,
             const char *method = nullptr);
 
@@ -98,11 +113,10 @@ class VariableStepRun final : public IntegratedModel {
   bool started_ = false;
   bool hitNow_ = false;  // a discrete or variable hit at this major step
 
-  std::vector<Part> states_;      // in run order
-  std::vector<Part> crossings_;   // the blocks' zero-crossing signals
-  std::vector<int> minorBlocks_;  // outputs at minor steps, run order
-  std::vector<double> x_;         // the states as the solver left them
-  std::vector<double> now_;       // the states after a major step
+  std::vector<Part> states_;             // in run order
+  std::vector<Part> crossings_;          // the blocks' zero-crossing signals
+  std::vector<MinorBlock> minorBlocks_;  // outputs at minor steps, run order
+  std::vector<double> x_;                // the states as the solver left them
   std::vector<double> absTol_, maxAbs_;
   double absTolFloor_ = 0.0;  // "auto": 0 when a given one holds
   std::vector<int_T> modes_;  // every block's modes at the last major step
@@ -113,6 +127,12 @@ class VariableStepRun final : public IntegratedModel {
   std::vector<long long> hitNumber_;
   std::vector<double> nextVarHit_;
   std::vector<char> varBlock_;
+  // The discrete and variable slots, which minor steps see without a hit;
+  // the blocks with variable hits; the earliest next hit, or the stop time,
+  // as the latest markHits found it.
+  std::vector<std::size_t> timedSlots_;
+  std::vector<int> varBlocks_;
+  double nextLimit_ = 0.0;
 
   std::unique_ptr<Integrator> integrator_;
   long long evaluations_ = 0;
@@ -124,7 +144,7 @@ class VariableStepRun final : public IntegratedModel {
   std::vector<long long> blockHits_;  // major steps at each block's hits
   std::vector<int> closeVarHits_;     // close variable hits in a row
   int closeSolverSteps_ = 0;          // the solver's close steps in a row
-  SolverStatistics statistics_;
+  mutable SolverStatistics statistics_;
 };
 
 }  // namespace simhost
