@@ -16,7 +16,7 @@ namespace simhost {
 
 namespace {
 
-int_T Elements(const std::vector<ssCompiledPort> &ports) {
+int_T Elements(const ArenaBuffer<ssCompiledPort> &ports) {
   long long sum = 0;
   for (const ssCompiledPort &port : ports) sum += std::max(0, port.width);
   return static_cast<int_T>(std::min<long long>(sum, kMaxBlockVectorElements));

@@ -195,14 +195,17 @@ bool Simulation::resolvePortRates() {
 
 void Simulation::keepPortRates(Block &block) {
   BlockSimulation &sim = blocks_[block.index()];
-  sim.compiledPortRates.clear();
-  for (int p = 0; p < block.numInputPorts(); ++p) {
-    sim.compiledPortRates.push_back(block.input(p).sampleTime);
-    sim.compiledPortRates.push_back(block.input(p).offsetTime);
-  }
-  for (int p = 0; p < block.numOutputPorts(); ++p) {
-    sim.compiledPortRates.push_back(block.output(p).sampleTime);
-    sim.compiledPortRates.push_back(block.output(p).offsetTime);
+  const std::size_t inputs = static_cast<std::size_t>(block.numInputPorts());
+  const std::size_t ports =
+      inputs + static_cast<std::size_t>(block.numOutputPorts());
+  sim.compiledPortRates.assign(arena_, 2 * ports, 0.0);
+  for (std::size_t p = 0; p < ports; ++p) {
+    const int port = static_cast<int>(p < inputs ? p : p - inputs);
+    sim.compiledPortRates[2 * p] = p < inputs ? block.input(port).sampleTime
+                                              : block.output(port).sampleTime;
+    sim.compiledPortRates[2 * p + 1] = p < inputs
+                                           ? block.input(port).offsetTime
+                                           : block.output(port).offsetTime;
   }
 }
 

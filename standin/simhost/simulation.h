@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "standin/simhost/buffer_arena.h"
 #include "standin/simhost/sim_host.h"
 
 namespace simhost {
@@ -53,36 +54,37 @@ void ArmGuard(unsigned char *at);
 
 struct BlockSimulation {
   // Each output port's signal, by port; empty for a port without one.
-  std::vector<std::vector<unsigned char>> outputs;
-  std::vector<real_T> discStates, contStates, derivatives, rwork;
-  std::vector<int_T> iwork, modes;
-  std::vector<void *> pwork;
-  std::vector<ssInputSignal> inputs;
+  // The buffers lie in the simulation's arena (buffer_arena.h).
+  std::vector<ArenaBuffer<unsigned char>> outputs;
+  ArenaBuffer<real_T> discStates, contStates, derivatives, rwork;
+  ArenaBuffer<int_T> iwork, modes;
+  ArenaBuffer<void *> pwork;
+  ArenaBuffer<ssInputSignal> inputs;
   // Every input's element pointers, port after port, and the zeros of the
   // inputs no line feeds: one buffer of each per block.
-  std::vector<const void *> elements;
-  std::vector<unsigned char> zeroInputs;
-  std::vector<int_T> outputsConnected;
+  ArenaBuffer<const void *> elements;
+  ArenaBuffer<unsigned char> zeroInputs;
+  ArenaBuffer<int_T> outputsConnected;
   // The sample times with inherited ones resolved; -1 stays for "every
   // step" when nothing drives the block.
-  std::vector<double> periods, offsets;
+  ArenaBuffer<double> periods, offsets;
   ssSimulationData data{};
   // Beside the above, the host's own copy of what the block was compiled
   // with: its ports from its sample times call on, its sample times after
   // it, its state and work counts from the allocation on (in data); and the
   // guard zones of its buffers. The state and work vectors above hold their
   // counts' elements and then the guard.
-  std::vector<ssCompiledPort> compiledInputs, compiledOutputs;
-  std::vector<real_T> compiledTimes;  // the periods, then the offsets
+  ArenaBuffer<ssCompiledPort> compiledInputs, compiledOutputs;
+  ArenaBuffer<real_T> compiledTimes;  // the periods, then the offsets
   std::vector<GuardZone> guards;
   bool portsCompiled = false;
   bool timesCompiled = false;
   bool vectorsCompiled = false;
   // Each DWork vector's elements, by vector, and a pointer to each; the
   // nonsampled zero-crossing signals.
-  std::vector<std::vector<unsigned char>> dwork;
-  std::vector<void *> dworkPointers;
-  std::vector<real_T> nonsampledZCs;
+  std::vector<ArenaBuffer<unsigned char>> dwork;
+  ArenaBuffer<void *> dworkPointers;
+  ArenaBuffer<real_T> nonsampledZCs;
   // The Jacobian the block offers: its values, then its rows and column
   // starts, each followed by a guard zone; empty for a block without one.
   std::vector<real_T> jacobianPr;
@@ -94,7 +96,7 @@ struct BlockSimulation {
   // its ports' rates, kept here once compiled (each input's period and
   // offset, then each output's).
   bool portBased = false;
-  std::vector<real_T> compiledPortRates;
+  ArenaBuffer<real_T> compiledPortRates;
 };
 
 class Simulation {
@@ -231,6 +233,8 @@ class Simulation {
   Block &blockAt(int b) { return *model_.blocks()[b]; }
 
   Model &model_;
+  // Before the blocks: their buffers outlive them.
+  BufferArena arena_;
   std::vector<BlockSimulation> blocks_;
   std::vector<int> order_;  // blocks in the order outputs run
   // Every block's sample time slots as the run reads them at each step,

@@ -68,10 +68,10 @@ bool Simulation::attachOutputs(Block &block) {
     if (!charge(block, bytes, "output port " + std::to_string(port)))
       return false;
     try {
-      std::vector<unsigned char> &signal = sim.outputs[port];
+      ArenaBuffer<unsigned char> &signal = sim.outputs[port];
       // Block I/O starts at zero, as the platform's does: an element a
       // block never writes reads 0. The guard zone follows.
-      signal.assign(static_cast<std::size_t>(bytes) + kGuardBytes, 0);
+      signal.assign(arena_, static_cast<std::size_t>(bytes) + kGuardBytes, 0);
       ArmGuard(signal.data() + bytes);
       sim.guards.push_back({signal.data() + bytes, GuardZone::Output, port,
                             static_cast<int>(record.width)});
@@ -458,9 +458,9 @@ void Simulation::resolveInheritedTimes() {
   for (std::size_t b = 0; b < all.size(); ++b) {
     SimStruct *S = all[b]->record();
     BlockSimulation &sim = blocks_[b];
-    sim.periods.assign(S->sampleTimes.sampleTimes,
+    sim.periods.assign(arena_, S->sampleTimes.sampleTimes,
                        S->sampleTimes.sampleTimes + S->sampleTimes.count);
-    sim.offsets.assign(S->sampleTimes.offsetTimes,
+    sim.offsets.assign(arena_, S->sampleTimes.offsetTimes,
                        S->sampleTimes.offsetTimes + S->sampleTimes.count);
   }
   // An inherited time takes the fastest of the times that reach it along
@@ -613,9 +613,10 @@ namespace {
 // after it; a negative count is none, and a vector of none has no guard.
 // *compiled is the count the host keeps.
 template <typename T>
-bool Size(std::vector<T> &vector, int_T count, const char *what,
-          std::string *error, int_T *compiled, GuardZone::Kind kind,
-          std::vector<GuardZone> *guards, uint64_t *bytes) {
+bool Size(BufferArena &arena, ArenaBuffer<T> &vector, int_T count,
+          const char *what, std::string *error, int_T *compiled,
+          GuardZone::Kind kind, std::vector<GuardZone> *guards,
+          uint64_t *bytes) {
   if (count > kMaxBlockVectorElements) {
     *error = "the block declares " + std::to_string(count) + " " + what +
              "; this host gives a block at most " +
@@ -628,7 +629,7 @@ bool Size(std::vector<T> &vector, int_T count, const char *what,
   constexpr std::size_t kGuardElements =
       (kGuardBytes + sizeof(T) - 1) / sizeof(T);
   const std::size_t n = static_cast<std::size_t>(*compiled);
-  vector.assign(n + kGuardElements, T{});
+  vector.assign(arena, n + kGuardElements, T{});
   auto *guard = reinterpret_cast<unsigned char *>(vector.data() + n);
   ArmGuard(guard);
   guards->push_back({guard, kind, 0, *compiled});
@@ -683,29 +684,33 @@ bool Simulation::allocateFrom(std::size_t &b) {
     std::vector<GuardZone> *guards = &sim.guards;
     uint64_t vectorBytes = 0;
     int_T derivatives = 0;
-    if (!Size(sim.discStates, S->sizes[SS_SIZES_NUM_DISC_STATES],
+    if (!Size(arena_, sim.discStates, S->sizes[SS_SIZES_NUM_DISC_STATES],
               "discrete states", &error, &data.numDiscStates,
               GuardZone::DiscStates, guards, &vectorBytes) ||
-        !Size(sim.contStates, S->sizes[SS_SIZES_NUM_CONT_STATES],
+        !Size(arena_, sim.contStates, S->sizes[SS_SIZES_NUM_CONT_STATES],
               "continuous states", &error, &data.numContStates,
               GuardZone::ContStates, guards, &vectorBytes) ||
-        !Size(sim.derivatives, S->sizes[SS_SIZES_NUM_CONT_STATES],
+        !Size(arena_, sim.derivatives, S->sizes[SS_SIZES_NUM_CONT_STATES],
               "continuous states", &error, &derivatives, GuardZone::Derivatives,
               guards, &vectorBytes) ||
-        !Size(sim.rwork, S->sizes[SS_SIZES_NUM_RWORK], "real work elements",
-              &error, &data.numRWork, GuardZone::RWork, guards, &vectorBytes) ||
-        !Size(sim.iwork, S->sizes[SS_SIZES_NUM_IWORK], "integer work elements",
-              &error, &data.numIWork, GuardZone::IWork, guards, &vectorBytes) ||
-        !Size(sim.pwork, S->sizes[SS_SIZES_NUM_PWORK], "pointer work elements",
-              &error, &data.numPWork, GuardZone::PWork, guards, &vectorBytes) ||
-        !Size(sim.modes, S->sizes[SS_SIZES_NUM_MODES], "modes", &error,
+        !Size(arena_, sim.rwork, S->sizes[SS_SIZES_NUM_RWORK],
+              "real work elements", &error, &data.numRWork, GuardZone::RWork,
+              guards, &vectorBytes) ||
+        !Size(arena_, sim.iwork, S->sizes[SS_SIZES_NUM_IWORK],
+              "integer work elements", &error, &data.numIWork, GuardZone::IWork,
+              guards, &vectorBytes) ||
+        !Size(arena_, sim.pwork, S->sizes[SS_SIZES_NUM_PWORK],
+              "pointer work elements", &error, &data.numPWork, GuardZone::PWork,
+              guards, &vectorBytes) ||
+        !Size(arena_, sim.modes, S->sizes[SS_SIZES_NUM_MODES], "modes", &error,
               &data.numModes, GuardZone::Modes, guards, &vectorBytes))
       return fail(block, error);
     if (!charge(block, vectorBytes, "its states and work vectors"))
       return false;
 
     const int inputs = block.numInputPorts();
-    sim.inputs.assign(static_cast<std::size_t>(inputs), ssInputSignal{});
+    sim.inputs.assign(arena_, static_cast<std::size_t>(inputs),
+                      ssInputSignal{});
     // First each port's place in the block's two buffers, its elements'
     // pointers and the zeros of the inputs no line feeds; then one
     // allocation of each per block rather than two per port.
@@ -766,8 +771,9 @@ bool Simulation::allocateFrom(std::size_t &b) {
     if (!charge(block, zeroBytes + elementCount * sizeof(void *),
                 "the signals of its inputs"))
       return false;
-    sim.zeroInputs.assign(static_cast<std::size_t>(zeroBytes), 0);
-    sim.elements.assign(static_cast<std::size_t>(elementCount), nullptr);
+    sim.zeroInputs.assign(arena_, static_cast<std::size_t>(zeroBytes), 0);
+    sim.elements.assign(arena_, static_cast<std::size_t>(elementCount),
+                        nullptr);
     for (int p = 0; p < inputs; ++p) {
       const InputPlace &place = places[p];
       if (!place.placed) continue;
@@ -791,7 +797,7 @@ bool Simulation::allocateFrom(std::size_t &b) {
     sim.data.numNonsampledZCs = static_cast<int_T>(sim.nonsampledZCs.size());
     sim.data.inputs = sim.inputs.data();
     sim.outputsConnected.assign(
-        static_cast<std::size_t>(block.numOutputPorts()), 0);
+        arena_, static_cast<std::size_t>(block.numOutputPorts()), 0);
     for (std::size_t k = outOf.start[b]; k < outOf.start[b + 1]; ++k)
       sim.outputsConnected[model_.connections[outOf.lines[k]].fromPort] = 1;
     sim.data.outputsConnected = sim.outputsConnected.data();

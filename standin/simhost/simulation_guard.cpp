@@ -83,8 +83,10 @@ void ArmGuard(unsigned char *at) { std::memcpy(at, Guard(), kGuardBytes); }
 
 bool Simulation::compilePorts(Block &block) {
   BlockSimulation &sim = blocks_[block.index()];
-  sim.compiledInputs.resize(static_cast<std::size_t>(block.numInputPorts()));
-  sim.compiledOutputs.resize(static_cast<std::size_t>(block.numOutputPorts()));
+  sim.compiledInputs.assign(
+      arena_, static_cast<std::size_t>(block.numInputPorts()), {});
+  sim.compiledOutputs.assign(
+      arena_, static_cast<std::size_t>(block.numOutputPorts()), {});
   for (int p = 0; p < block.numInputPorts(); ++p) {
     const ssInputPort &in = block.input(p);
     if (in.width < -1)
@@ -131,10 +133,11 @@ bool Simulation::compileTimes(Block &block) {
         "period";
     return model_.fail(std::move(failure));
   }
-  sim.compiledTimes.assign(S->sampleTimes.sampleTimes,
-                           S->sampleTimes.sampleTimes + count);
-  sim.compiledTimes.insert(sim.compiledTimes.end(), S->sampleTimes.offsetTimes,
-                           S->sampleTimes.offsetTimes + count);
+  sim.compiledTimes.assign(arena_, 2 * static_cast<std::size_t>(count), 0.0);
+  for (int slot = 0; slot < count; ++slot) {
+    sim.compiledTimes[slot] = S->sampleTimes.sampleTimes[slot];
+    sim.compiledTimes[count + slot] = S->sampleTimes.offsetTimes[slot];
+  }
   sim.timesCompiled = true;
   return true;
 }

@@ -100,7 +100,7 @@ bool Simulation::allocateWork(Block &block) {
   const int_T count =
       S->dworkRecords != nullptr ? std::max<int_T>(0, S->numDWork) : 0;
   sim.dwork.assign(static_cast<std::size_t>(count), {});
-  sim.dworkPointers.assign(static_cast<std::size_t>(count), nullptr);
+  sim.dworkPointers.assign(arena_, static_cast<std::size_t>(count), nullptr);
   for (int_T i = 0; i < count; ++i) {
     const ssDWorkRecord &r = S->dworkRecords[i];
     const std::string name = "DWork " + std::to_string(i);
@@ -123,7 +123,8 @@ bool Simulation::allocateWork(Block &block) {
                              std::to_string(kMaxSignalBytes));
     if (!charge(block, bytes + kGuardBytes, name)) return false;
     // Zeroed, then the guard zone, as after every work vector.
-    sim.dwork[i].assign(static_cast<std::size_t>(bytes) + kGuardBytes, 0);
+    sim.dwork[i].assign(arena_, static_cast<std::size_t>(bytes) + kGuardBytes,
+                        0);
     ArmGuard(sim.dwork[i].data() + bytes);
     sim.guards.push_back({sim.dwork[i].data() + bytes, GuardZone::DWork,
                           static_cast<int>(i), static_cast<int>(r.width)});
@@ -137,7 +138,8 @@ bool Simulation::allocateWork(Block &block) {
                            " nonsampled zero crossings; this host gives a "
                            "block at most " +
                            std::to_string(kMaxBlockVectorElements));
-  sim.nonsampledZCs.assign(static_cast<std::size_t>(std::max(0, zcs)), 0.0);
+  sim.nonsampledZCs.assign(arena_, static_cast<std::size_t>(std::max(0, zcs)),
+                           0.0);
   sim.data.nonsampledZCs =
       sim.nonsampledZCs.empty() ? nullptr : sim.nonsampledZCs.data();
   if (!allocateJacobian(block)) return false;
