@@ -9,6 +9,7 @@
 // a few per bracket or cell, never a record per element.
 #include "runner/matlab_literal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -726,8 +727,13 @@ bool ParseMatlabValuesWithin(const std::string &text, std::uint64_t room,
   std::vector<mxArray *> made;
   made.reserve(count);
   Reading make{text, 0, plan, true};
-  // Conversions and concatenations nest no deeper than the text may.
-  make.steps.reserve(2 * kMaxDepth + 2);
+  // Conversions and concatenations nest no deeper than the text may: each
+  // level opens with a bracket or a parenthesis, and is bounded. Sized by
+  // the text, so that a scalar's reading asks for no large block.
+  const std::size_t openers = static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char ch) { return IsOneOf(ch, "([{"); }));
+  make.steps.reserve(
+      2 * std::min(openers, static_cast<std::size_t>(kMaxDepth)) + 2);
   ReadValues(make, nullptr, &made);
   values->insert(values->end(), made.begin(), made.end());
   return true;
