@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "runner/former_names.h"
+#include "standin/simhost/failure.h"
 
 namespace runner {
 
@@ -59,11 +60,9 @@ struct BlockLine {
   std::vector<LinePiece> paramsPieces;
 };
 
-// Where a word stands in the file.
-struct FilePosition {
-  int line = 0;
-  int column = 0;
-};
+// Where a word stands in the file: the host's own record of a place in a
+// model's text.
+using FilePosition = simhost::SourcePosition;
 
 // A line from an output port of one block to an input port of another,
 // with where its words stand in the file.

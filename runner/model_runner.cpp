@@ -323,9 +323,9 @@ class Run {
       c.toBlock = indexOf(line.to);
       c.fromPort = line.fromPort;
       c.toPort = line.toPort;
-      c.at = {line.at.line, line.at.column};
-      c.fromAt = {line.fromPortAt.line, line.fromPortAt.column};
-      c.toAt = {line.toPortAt.line, line.toPortAt.column};
+      c.at = line.at;
+      c.fromAt = line.fromPortAt;
+      c.toAt = line.toPortAt;
       if (c.fromBlock < 0 || c.toBlock < 0) {
         *error = {line.at.line, line.at.column,
                   "the connection names no block of the model"};

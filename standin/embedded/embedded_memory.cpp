@@ -99,6 +99,15 @@ void *TrackBlock(void *block, std::size_t bytes) {
 using detail::GlobalState;
 using detail::Holder;
 
+namespace {
+
+// Whether the current call holds no array and no block: nothing to reclaim.
+bool CallScopeEmpty(const detail::State &s) {
+  return s.arrays.count(Holder::Call) == 0 && s.blocks.count(Holder::Call) == 0;
+}
+
+}  // namespace
+
 std::string RunCall(const std::function<void()> &call, bool keepCallMemory) {
   // A nested call (a host calling in again from inside a call) shares the
   // outer call's scope: only the outermost call reclaims.
@@ -140,18 +149,14 @@ bool RunCallWith(void (*call)(void *), void *context, const void *owner,
     *ended = std::move(end.message);
     return false;
   }
-  if (scopeEmpty != nullptr)
-    *scopeEmpty =
-        s.arrays.count(Holder::Call) == 0 && s.blocks.count(Holder::Call) == 0;
+  if (scopeEmpty != nullptr) *scopeEmpty = CallScopeEmpty(s);
   return true;
 }
 
 // Walks only the call's own lists: the time is that of its items, whatever
 // else is alive.
 void EndCall() {
-  const detail::State &s = GlobalState();
-  if (s.arrays.count(Holder::Call) == 0 && s.blocks.count(Holder::Call) == 0)
-    return;
+  if (CallScopeEmpty(GlobalState())) return;
   detail::ReleaseArrays(Holder::Call);
   detail::releaseBlocks(Holder::Call);
 }

@@ -25,11 +25,10 @@ constexpr bool kBufferPerChunk = false;
 }  // namespace
 
 void *BufferArena::take(std::size_t bytes) {
+  if (bytes > static_cast<std::size_t>(-1) - kAlignment) throw std::bad_alloc();
   const std::size_t rounded =
-      bytes <= static_cast<std::size_t>(-1) - kAlignment
-          ? (std::max<std::size_t>(bytes, 1) + kAlignment - 1) / kAlignment *
-                kAlignment
-          : throw std::bad_alloc();
+      (std::max<std::size_t>(bytes, 1) + kAlignment - 1) / kAlignment *
+      kAlignment;
   // Under the address sanitizer each buffer is an allocation of its own, so
   // that it still sees a read or write past one; a large buffer has a chunk
   // of its own too, leaving the current chunk's room to the small ones.

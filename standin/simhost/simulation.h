@@ -201,7 +201,7 @@ class Simulation {
   std::vector<std::uint64_t> packedChecks_;
   std::vector<std::uint32_t> packedCheckAt_;  // by block
   void packChecks();
-  bool packCheck(int block);
+  void packCheck(int block);  // a block left unpacked keeps the old check
   bool leftAsPacked(std::uint32_t at) const;
   // checkCall past the packed span: the check of old, and the faults worded
   // and put back; out of line, so that the common case stays small.

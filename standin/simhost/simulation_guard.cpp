@@ -304,11 +304,10 @@ std::uint64_t PointerWord(const void *pointer) {
 void Simulation::packChecks() {
   packedChecks_.clear();
   packedCheckAt_.assign(blocks_.size(), kNotPacked);
-  for (int b : order_)
-    if (!packCheck(b)) packedCheckAt_[b] = kNotPacked;
+  for (int b : order_) packCheck(b);
 }
 
-bool Simulation::packCheck(int b) {
+void Simulation::packCheck(int b) {
   const BlockSimulation &sim = blocks_[b];
   Block &block = blockAt(b);
   SimStruct *S = block.record();
@@ -324,7 +323,7 @@ bool Simulation::packCheck(int b) {
       static_cast<std::uint64_t>(slots) > kCountMask ||
       (rates && sim.compiledPortRates.size() != 2 * (inputs + outputs)) ||
       packedChecks_.size() >= kNotPacked || !leftAsCompiled(block, sim))
-    return false;
+    return;
   packedCheckAt_[b] = static_cast<std::uint32_t>(packedChecks_.size());
   std::vector<std::uint64_t> &w = packedChecks_;
   w.push_back(sim.guards.size() | inputs << kCountBits |
@@ -360,7 +359,6 @@ bool Simulation::packCheck(int b) {
     w.push_back(WordAt(&S->ports.outputs[p].sampleTime));
     w.push_back(WordAt(&S->ports.outputs[p].offsetTime));
   }
-  return true;
 }
 
 bool Simulation::leftAsPacked(std::uint32_t at) const {

@@ -114,10 +114,8 @@ bool VariableStepRun::setUp() {
   for (std::size_t k = 0; k < order.size(); ++k) {
     const Simulation::RunSlots &run = sim_.runSlots_[k];
     for (std::size_t i = run.first; i < run.first + run.count; ++i)
-      if (sim_.slotPeriods_[i] == VARIABLE_SAMPLE_TIME &&
-          !varBlock_[order[k]]) {
+      if (sim_.slotPeriods_[i] == VARIABLE_SAMPLE_TIME) {
         varBlock_[order[k]] = 1;
-        varBlocks_.push_back(order[k]);
         nextVarHit_[order[k]] = 0.0;
       }
   }

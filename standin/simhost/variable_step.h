@@ -128,10 +128,9 @@ class VariableStepRun final : public IntegratedModel {
   std::vector<double> nextVarHit_;
   std::vector<char> varBlock_;
   // The discrete and variable slots, which minor steps see without a hit;
-  // the blocks with variable hits; the earliest next hit, or the stop time,
-  // as the latest markHits found it.
+  // the earliest next hit, or the stop time, as the latest markHits found
+  // it.
   std::vector<std::size_t> timedSlots_;
-  std::vector<int> varBlocks_;
   double nextLimit_ = 0.0;
 
   std::unique_ptr<Integrator> integrator_;
